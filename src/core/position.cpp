@@ -1,0 +1,54 @@
+#include "core/position.h"
+
+#include <algorithm>
+
+void set_starting_position(Board& board) {
+    for (auto& row : board) row.fill(EMPTY);
+    board[3][3] = HUMAN;
+    board[4][4] = HUMAN;
+    board[3][4] = COMPUTER;
+    board[4][3] = COMPUTER;
+}
+
+int count_cells(const Board& board, Cell code) {
+    int n = 0;
+    for (const auto& row : board) n += static_cast<int>(std::count(row.begin(), row.end(), code));
+    return n;
+}
+
+int count_discs(const Board& board) {
+    return BOARD_SIZE * BOARD_SIZE - count_cells(board, EMPTY);
+}
+
+void save_trial_backup(Position& position) { position.trial_backup = position.board; }
+
+void restore_trial_backup(Position& position) { position.board = position.trial_backup; }
+
+void save_previous_board(Position& position, int cursor_row, int cursor_col) {
+    position.previous_board = position.board;
+    position.saved_cursor_row = cursor_row;
+    position.saved_cursor_col = cursor_col;
+}
+
+void widen_search_window(SearchWindow& window, int row, int col) {
+    window.top = std::min(window.top, row - 1);
+    window.bottom = std::max(window.bottom, row + 1);
+    window.left = std::min(window.left, col - 1);
+    window.right = std::max(window.right, col + 1);
+}
+
+bool in_search_window(const SearchWindow& window, int row, int col) {
+    return row >= window.top && row <= window.bottom && col >= window.left && col <= window.right;
+}
+
+std::int16_t square_weight(const Position& position, int row, int col, Cell player) {
+    const WeightTable& table = player == HUMAN ? position.human_weights : position.computer_weights;
+    return table[row][col];
+}
+
+bool board_is_valid(const Board& board) {
+    for (const auto& row : board)
+        for (Cell c : row)
+            if (c != EMPTY && c != HUMAN && c != COMPUTER) return false;
+    return true;
+}

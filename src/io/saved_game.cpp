@@ -1,0 +1,1 @@
+#include "io/saved_game.h"

@@ -1,0 +1,2 @@
+// Saved games: the .BRD format, Save and Load.
+#pragma once

@@ -1,0 +1,121 @@
+// What the game sees of the machine: the text screen, the keyboard, files, the printer,
+// the clock and the random source. main builds the real one; tests build a scripted one.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/text_screen.h"
+
+// One key as a poll delivers it. A character carries its code 1-255; an extended key is
+// the code 0 followed by a scan code, kept in `code`: 72, 80, 75, 77 for the arrows.
+// `closed` means the run must end (terminal gone, a signal, or a script used up).
+enum class KeyKind : std::uint8_t { none, character, extended, closed };
+
+struct Key {
+    KeyKind kind = KeyKind::none;
+    std::uint8_t code = 0;
+    bool operator==(const Key&) const = default;
+};
+
+inline constexpr std::uint8_t SCAN_UP = 72;
+inline constexpr std::uint8_t SCAN_DOWN = 80;
+inline constexpr std::uint8_t SCAN_LEFT = 75;
+inline constexpr std::uint8_t SCAN_RIGHT = 77;
+inline constexpr std::uint8_t SCAN_HOME = 71;
+inline constexpr std::uint8_t SCAN_END = 79;
+inline constexpr std::uint8_t SCAN_DELETE = 83;
+inline constexpr std::uint8_t SCAN_OTHER = 1;  // any special key the game ignores
+inline constexpr std::uint8_t KEY_ENTER = 13;
+
+inline constexpr Key character_key(std::uint8_t code) { return {KeyKind::character, code}; }
+inline constexpr Key extended_key(std::uint8_t scan) { return {KeyKind::extended, scan}; }
+
+struct WaitResult {
+    Key key;            // none when the polls ran out
+    int polls_used = 0; // including the poll that delivered the key
+};
+
+// A key while a line of text is typed (the file-name prompt).
+enum class TextKeyKind : std::uint8_t {
+    text,       // `text` holds one character in UTF-8
+    backspace,
+    delete_key,
+    left,
+    right,
+    home,
+    end,
+    enter,
+    escape,
+    closed,
+};
+
+struct TextKey {
+    TextKeyKind kind = TextKeyKind::closed;
+    std::string text;
+};
+
+class Keyboard {
+public:
+    virtual ~Keyboard() = default;
+    // One poll: nothing, or the next key waiting in the buffer.
+    virtual Key poll() = 0;
+    // Up to max_polls polls in one blocking wait; the real keyboard paces a poll at about
+    // a millisecond without burning CPU, a scripted one takes no time at all.
+    virtual WaitResult wait(int max_polls) = 0;
+    // Blocks for the next key of a typed line.
+    virtual TextKey read_text_key() = 0;
+    // True once the run must end; every later poll yields `closed`.
+    virtual bool closed() const = 0;
+};
+
+// Outcome of a file or printer operation; the game shows only that it failed.
+struct IoResult {
+    bool ok = false;
+    std::string error;  // for logs and tests, never shown on the board
+};
+
+class Files {
+public:
+    virtual ~Files() = default;
+    // Replaces `name` (relative to the working directory) with `bytes` as a whole:
+    // on failure any earlier file of that name is left as it was.
+    virtual IoResult replace_file(const std::string& name, std::string_view bytes) = 0;
+    // The whole content of a regular file no longer than max_bytes; nothing otherwise.
+    virtual std::optional<std::string> read_file(const std::string& name, std::size_t max_bytes) = 0;
+};
+
+class Printer {
+public:
+    virtual ~Printer() = default;
+    virtual IoResult print(std::string_view text) = 0;
+};
+
+struct LocalTime {
+    int hour = 0, minute = 0, second = 0;
+    int month = 1, day = 1, year = 1970;
+};
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual LocalTime now() = 0;
+};
+
+class Random {
+public:
+    virtual ~Random() = default;
+    // Uniform in [0, 1).
+    virtual double next_unit() = 0;
+};
+
+struct Console {
+    TextScreen& screen;
+    Keyboard& keyboard;
+    Files& files;
+    Printer& printer;
+    Clock& clock;
+    Random& random;
+};

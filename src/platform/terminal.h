@@ -1,0 +1,2 @@
+// The real terminal on ncursesw.
+#pragma once

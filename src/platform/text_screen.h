@@ -1,0 +1,72 @@
+// The virtual 80x25 text screen of code page 437 bytes. The game writes only here; a
+// renderer mirrors it to the real terminal, and tests read it back.
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+inline constexpr int SCREEN_ROWS = 25;
+inline constexpr int SCREEN_COLS = 80;
+inline constexpr char BELL = 7;
+
+struct ScreenPoint {
+    int row = 1, col = 1;
+    bool operator==(const ScreenPoint&) const = default;
+};
+
+class TextScreen {
+public:
+    TextScreen() { clear(); }
+
+    // Blanks every row and puts the write position at row 1, column 1.
+    void clear();
+    // Rows and columns count from 1.
+    void locate(int row, int col);
+    // Writes bytes from the write position. Text past column 80 goes on at column 1 of the
+    // next row; wrapping from row 24 scrolls rows 1-24 up while row 25 stays. Code 7
+    // rings the bell and takes no column.
+    void write(std::string_view text);
+    // As write, then a line end: column 1 of the next row, scrolling from row 24 likewise.
+    void write_line(std::string_view text = {});
+    void write_blanks(int count) { write(std::string(count, ' ')); }
+
+    ScreenPoint position() const { return {row_, col_}; }
+    std::uint8_t at(int row, int col) const { return cells_[row - 1][col - 1]; }
+    // One row as raw bytes, 80 of them.
+    std::string row_bytes(int row) const;
+
+    // The terminal's own cursor, shown only while a line of text is being typed.
+    void show_caret(int row, int col) { caret_ = ScreenPoint{row, col}; }
+    void hide_caret() { caret_.reset(); }
+    std::optional<ScreenPoint> caret() const { return caret_; }
+
+    // Bells rung since the renderer last took them, and in all.
+    int take_bells() {
+        const int n = pending_bells_;
+        pending_bells_ = 0;
+        return n;
+    }
+    int bells_rung() const { return bells_rung_; }
+
+    // Cells written since the last clear_changes, for a renderer that sends only those.
+    bool changed(int row, int col) const { return changed_[index(row, col)]; }
+    bool any_changed() const { return changed_.any(); }
+    void clear_changes() { changed_.reset(); }
+    void mark_all_changed() { changed_.set(); }
+
+private:
+    static int index(int row, int col) { return (row - 1) * SCREEN_COLS + (col - 1); }
+    void put(std::uint8_t byte);
+    void line_end();
+
+    std::array<std::array<std::uint8_t, SCREEN_COLS>, SCREEN_ROWS> cells_{};
+    std::bitset<SCREEN_ROWS * SCREEN_COLS> changed_;
+    int row_ = 1, col_ = 1;
+    std::optional<ScreenPoint> caret_;
+    int pending_bells_ = 0;
+    int bells_rung_ = 0;
+};

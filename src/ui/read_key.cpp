@@ -1,0 +1,73 @@
+#include "ui/read_key.h"
+
+#include <cstring>
+
+#include "ui/screen_map.h"
+
+namespace {
+
+void locate_cursor_cell(const UiState& ui, TextScreen& screen) {
+    screen.locate(cell_screen_row(ui.cursor_row), cell_screen_col(ui.cursor_col));
+}
+
+// Waits out one half of the blink; a key ends it early.
+Key wait_half(Keyboard& keyboard) {
+    for (int polls = 0; polls < BLINK_POLLS;) {
+        const WaitResult r = keyboard.wait(BLINK_POLLS - polls);
+        if (r.key.kind != KeyKind::none) return r.key;
+        polls += r.polls_used > 0 ? r.polls_used : 1;
+    }
+    return {};
+}
+
+Key wait_for_key(const Position& position, const UiState& ui, Console& console) {
+    for (;;) {
+        locate_cursor_cell(ui, console.screen);
+        console.screen.write(cursor_glyph);
+        if (Key k = wait_half(console.keyboard); k.kind != KeyKind::none) return k;
+        locate_cursor_cell(ui, console.screen);
+        show_cell_under_cursor(position, ui, console.screen);
+        if (Key k = wait_half(console.keyboard); k.kind != KeyKind::none) return k;
+    }
+}
+
+void move_cursor(UiState& ui, std::uint8_t scan) {
+    switch (scan) {
+        case SCAN_UP: if (ui.cursor_row > 0) --ui.cursor_row; break;
+        case SCAN_DOWN: if (ui.cursor_row < BOARD_SIZE - 1) ++ui.cursor_row; break;
+        case SCAN_LEFT: if (ui.cursor_col > 0) --ui.cursor_col; break;
+        case SCAN_RIGHT: if (ui.cursor_col < BOARD_SIZE - 1) ++ui.cursor_col; break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+bool read_key(const Position& position, UiState& ui, Console& console) {
+    for (;;) {
+        const Key key = wait_for_key(position, ui, console);
+        if (key.kind == KeyKind::closed) return false;
+        locate_cursor_cell(ui, console.screen);
+        show_cell_under_cursor(position, ui, console.screen);
+        if (key.kind == KeyKind::extended) {
+            move_cursor(ui, key.code);
+            continue;
+        }
+        char ch = static_cast<char>(key.code);
+        if (ui.editor_mode) {
+            const int choice = ch >= '0' && ch <= '9' ? ch - '0' : 0;
+            if (choice >= 1 && choice <= 5) {
+                ui.key_text = ch;
+                ui.edit_choice = choice;
+                return true;
+            }
+            continue;
+        }
+        // Only a-z become command letters this way; "{" turns into "[", which is ignored.
+        if (key.code > 96) ch = static_cast<char>(key.code - 32);
+        if ((ch != 0 && std::strchr(command_letters, ch) != nullptr) || key.code == KEY_ENTER) {
+            ui.key_text = ch;
+            return true;
+        }
+    }
+}

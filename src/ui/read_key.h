@@ -1,0 +1,17 @@
+// The one reader of the keyboard for the game: blinks the cursor on the board, moves it
+// with the arrows, ignores keys that do not count, and returns only an accepted key.
+#pragma once
+
+#include "core/position.h"
+#include "platform/console.h"
+#include "ui/game.h"
+
+// Polls per half of the blink, and per showing when the computer flashes its square.
+inline constexpr int BLINK_POLLS = 550;
+
+inline constexpr char command_letters[] = "SLMFERPQB";
+
+// With editor_mode off, returns with key_text Enter (13) or an upper-case command letter;
+// with it on, with a digit 1-5 in key_text and edit_choice. Returns false when the run
+// must end; the screen is then left as it stood while waiting.
+bool read_key(const Position& position, UiState& ui, Console& console);

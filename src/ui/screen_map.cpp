@@ -1,0 +1,125 @@
+#include "ui/screen_map.h"
+
+#include <string>
+
+#include "core/number_format.h"
+
+namespace {
+
+constexpr int FRAME_COL = 19;
+constexpr int ROW_DIGIT_COL = 17;
+constexpr char DOUBLE_HORIZONTAL = '\xCD';
+constexpr char DOUBLE_VERTICAL = '\xBA';
+
+// One border line: a left end, seven runs of four bars each closed by a joint, four bars
+// and a right end; 41 characters.
+std::string border(char left, char joint, char right) {
+    std::string line(1, left);
+    for (int i = 0; i < 8; ++i) {
+        line.append(4, DOUBLE_HORIZONTAL);
+        line.push_back(i < 7 ? joint : right);
+    }
+    return line;
+}
+
+void write_cell_row(TextScreen& screen, int board_row) {
+    screen.locate(cell_screen_row(board_row), ROW_DIGIT_COL);
+    std::string line{row_digit(board_row), ' '};
+    for (int i = 0; i < 9; ++i) {
+        line.push_back(DOUBLE_VERTICAL);
+        line.append(4, ' ');
+    }
+    screen.write_line(line);
+}
+
+}  // namespace
+
+void draw_title(TextScreen& screen) {
+    screen.locate(1, centred_column(static_cast<int>(TITLE_TEXT.size())));
+    screen.write(TITLE_TEXT);
+    screen.locate(3, 1);
+    screen.write(VERSION_TEXT);
+    screen.locate(3, 72);
+    screen.write(DATE_TEXT);
+}
+
+void draw_board_frame(TextScreen& screen) {
+    screen.locate(3, FRAME_COL);
+    screen.write_line("  A    B    C    D    E    F    G    H");
+    screen.locate(4, FRAME_COL);
+    screen.write_line(border('\xC9', '\xCB', '\xBB'));
+    for (int i = 0; i < 7; ++i) {
+        write_cell_row(screen, i);
+        screen.locate(cell_screen_row(i) + 1, FRAME_COL);
+        screen.write_line(border('\xCC', '\xCE', '\xB9'));
+    }
+    write_cell_row(screen, 7);
+    screen.locate(20, FRAME_COL);
+    screen.write_line(border('\xC8', '\xCA', '\xBC'));
+}
+
+void draw_position(Position& position, UiState& ui, TextScreen& screen) {
+    ui.computer_disc_count = 0;
+    position.disc_count = 0;
+    for (int i = 0; i < BOARD_SIZE; ++i) {
+        for (int j = 0; j < BOARD_SIZE; ++j) {
+            const Cell c = position.board[i][j];
+            if (c == COMPUTER) ++ui.computer_disc_count;
+            screen.locate(cell_screen_row(i), cell_screen_col(j));
+            screen.write(cell_glyphs[c]);
+            if (c != EMPTY) ++position.disc_count;
+            ui.move_marks[i][j] = 0;
+        }
+    }
+    const int moves_left = BOARD_SIZE * BOARD_SIZE - position.disc_count;
+    screen.locate(10, 63);
+    std::string moves_field = std::to_string(moves_left);
+    if (moves_field.size() < 2) moves_field.insert(0, 1, ' ');
+    screen.write(moves_field);
+    screen.write(" Moves Left  ");
+    // No field is blanked first: the trailing blank of the number format covers a digit
+    // left over when a count shrinks from two digits to one.
+    screen.locate(12, 64);
+    screen.write(cell_glyphs[HUMAN]);
+    screen.write(" ");
+    screen.write(format_number(position.disc_count - ui.computer_disc_count));
+    screen.locate(14, 64);
+    screen.write(cell_glyphs[COMPUTER]);
+    screen.write(" ");
+    screen.write(format_number(ui.computer_disc_count));
+}
+
+void draw_command_bar(TextScreen& screen) {
+    screen.locate(COMMAND_BAR_ROW, 1);
+    screen.write(COMMAND_BAR_TEXT);
+}
+
+void clear_message_line(UiState& ui, TextScreen& screen) {
+    // 79 blanks: column 80 is never touched, so nothing wraps onto the next row.
+    screen.locate(MESSAGE_ROW, 1);
+    screen.write_blanks(79);
+    ui.message_line_dirty = false;
+}
+
+void clear_status_line(UiState& ui, TextScreen& screen) {
+    screen.locate(STATUS_ROW, 1);
+    screen.write_blanks(79);
+    ui.status_line_dirty = false;
+}
+
+void write_centred_message(TextScreen& screen, std::string_view text) {
+    screen.locate(MESSAGE_ROW, centred_column(static_cast<int>(text.size())));
+    screen.write(text);
+}
+
+void redraw_cursor_cell(const Position& position, const UiState& ui, TextScreen& screen) {
+    screen.locate(cell_screen_row(ui.cursor_row), cell_screen_col(ui.cursor_col));
+    screen.write(cell_glyphs[position.board[ui.cursor_row][ui.cursor_col]]);
+}
+
+void show_cell_under_cursor(const Position& position, const UiState& ui, TextScreen& screen) {
+    if (ui.move_marks[ui.cursor_row][ui.cursor_col] == 1)
+        screen.write(mark_glyph);
+    else
+        screen.write(cell_glyphs[position.board[ui.cursor_row][ui.cursor_col]]);
+}

@@ -1,0 +1,50 @@
+// Where everything stands on the 80x25 screen, and the drawing of the position.
+#pragma once
+
+#include <string_view>
+
+#include "core/position.h"
+#include "platform/text_screen.h"
+#include "ui/game.h"
+
+// Code page 437 bytes used on the board.
+inline constexpr char LIGHT_SHADE = '\xB0';
+inline constexpr char DARK_SHADE = '\xB2';
+inline constexpr char FULL_BLOCK = '\xDB';
+
+// Two characters per cell, indexed by cell code.
+inline constexpr std::string_view cell_glyphs[] = {"  ", "\xB0\xB0", "\xB2\xB2"};
+inline constexpr std::string_view cursor_glyph = "\xDB\xDB";
+inline constexpr std::string_view mark_glyph = "::";
+
+inline constexpr int MESSAGE_ROW = 21;
+inline constexpr int STATUS_ROW = 22;
+inline constexpr int PROMPT_ROW = 23;
+inline constexpr int COMMAND_BAR_ROW = 25;
+
+inline constexpr std::string_view TITLE_TEXT = "R E V E R S I   -   Discs Turned in Text";
+inline constexpr std::string_view VERSION_TEXT = "Ver 3.0";
+inline constexpr std::string_view DATE_TEXT = "3-28-86";
+inline constexpr std::string_view COMMAND_BAR_TEXT =
+    "<S>ave  <L>oad  <M>oves  <F>orfeit  <B>ack  <E>dit  <R>estart  <P>rint  <Q>uit";
+
+inline int cell_screen_row(int i) { return 2 * i + 5; }
+inline int cell_screen_col(int j) { return 5 * j + 21; }
+
+// Start column of a text on the message line: (80 - length) / 2 - 1, halves rounded up.
+inline int centred_column(int length) { return (79 - length) / 2; }
+
+void draw_title(TextScreen& screen);
+void draw_board_frame(TextScreen& screen);
+// Draws all 64 cells, recounts the discs, clears the Moves marks, rewrites the count panel.
+void draw_position(Position& position, UiState& ui, TextScreen& screen);
+void draw_command_bar(TextScreen& screen);
+
+void clear_message_line(UiState& ui, TextScreen& screen);
+void clear_status_line(UiState& ui, TextScreen& screen);
+// Writes a text on the message line at its centred column.
+void write_centred_message(TextScreen& screen, std::string_view text);
+
+void redraw_cursor_cell(const Position& position, const UiState& ui, TextScreen& screen);
+// The caller has set the write position to the cursor's cell.
+void show_cell_under_cursor(const Position& position, const UiState& ui, TextScreen& screen);
