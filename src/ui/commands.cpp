@@ -8,11 +8,6 @@ Next forfeit_command(Game&, Console&) { return Next::main_prompt; }
 Next back_command(Game&, Console&) { return Next::main_prompt; }
 Next restart_command(Game&, Console&) { return Next::main_prompt; }
 
-Next quit_command(Game& game, Console&) {
-    game.ui.exit_status = 0;
-    return Next::end;
-}
-
 Next refresh_and_resume(Game& game, Console& console) {
     draw_position(game.position, game.ui, console.screen);
     build_weights(game.position, game.engine);

@@ -9,7 +9,6 @@ Next moves_command(Game& game, Console& console);
 Next forfeit_command(Game& game, Console& console);
 Next back_command(Game& game, Console& console);
 Next restart_command(Game& game, Console& console);
-Next quit_command(Game& game, Console& console);
 
 // After the position was replaced as a whole: redraw, rebuild the weights, resume_prompt.
 Next refresh_and_resume(Game& game, Console& console);

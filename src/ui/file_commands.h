@@ -9,3 +9,5 @@
 Next save_command_at_prompt(Game& game, Console& console);
 Next load_command_at_prompt(Game& game, Console& console);
 Next print_command_at_prompt(Game& game, Console& console);
+// Draws the closing notice and ends the loop; main leaves it on the terminal.
+Next quit_command(Game& game, Console& console);

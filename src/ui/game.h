@@ -21,6 +21,8 @@ struct UiState {
     bool message_line_dirty = false, status_line_dirty = false;
     // The status the program ends with, once the loop has reached Next::end.
     int exit_status = 0;
+    // Set by Quit: the notice on the screen is to stay on the terminal after the program.
+    bool closing_notice_shown = false;
 };
 
 struct Game {
