@@ -1,13 +1,87 @@
 #include "ui/commands.h"
 
+#include <string_view>
+
+#include "core/scan_move.h"
 #include "engine/weights.h"
 #include "ui/screen_map.h"
 
-Next moves_command(Game&, Console&) { return Next::main_prompt; }
-Next forfeit_command(Game&, Console&) { return Next::main_prompt; }
-Next back_command(Game&, Console&) { return Next::main_prompt; }
-Next restart_command(Game&, Console&) { return Next::main_prompt; }
+namespace {
 
+bool is_human_move(Position& position, int i, int j) {
+    return position.board[i][j] == EMPTY && scan_move(position, i, j, HUMAN, SCAN_TEST).move_legal;
+}
+
+bool human_can_move(Position& position) {
+    for (int i = 0; i < BOARD_SIZE; ++i)
+        for (int j = 0; j < BOARD_SIZE; ++j)
+            if (is_human_move(position, i, j)) return true;
+    return false;
+}
+
+}  // namespace
+
+Next moves_command(Game& game, Console& console) {
+    TextScreen& screen = console.screen;
+    int found = 0;
+    for (int i = 0; i < BOARD_SIZE; ++i) {
+        for (int j = 0; j < BOARD_SIZE; ++j) {
+            game.ui.move_marks[i][j] = 0;
+            if (!is_human_move(game.position, i, j)) continue;
+            screen.locate(cell_screen_row(i), cell_screen_col(j));
+            screen.write(mark_glyph);
+            game.ui.move_marks[i][j] = 1;
+            ++found;
+        }
+    }
+    write_centred_message(screen, found == 0 ? NO_MOVES_TEXT : POSSIBLE_MOVES_TEXT);
+    game.ui.message_line_dirty = true;
+    return Next::main_prompt;
+}
+
+Next forfeit_command(Game& game, Console& console) {
+    if (game.engine.forfeit_check == 0 || !human_can_move(game.position))
+        return Next::hand_over_to_computer;
+    // Not flagged for erasing: it stays until a later text on the status line covers it.
+    console.screen.locate(STATUS_ROW, 1);
+    console.screen.write(MUST_MOVE_TEXT);
+    console.screen.write(std::string_view(&BELL, 1));
+    return Next::main_prompt;
+}
+
+Next back_command(Game& game, Console& console) {
+    Position& position = game.position;
+    position.board = position.previous_board;
+    game.ui.cursor_row = position.saved_cursor_row;
+    game.ui.cursor_col = position.saved_cursor_col;
+    console.screen.locate(MESSAGE_ROW, PREVIOUS_POSITION_COL);
+    console.screen.write(PREVIOUS_POSITION_TEXT);
+    game.ui.message_line_dirty = true;
+    // The restored position may have discs anywhere the window no longer covers.
+    position.search_window = WHOLE_BOARD_WINDOW;
+    position.disc_count = 0;
+    return Next::refresh_and_resume;
+}
+
+Next restart_command(Game& game, Console& console) {
+    Position& position = game.position;
+    save_previous_board(position, game.ui.cursor_row, game.ui.cursor_col);
+    set_starting_position(position.board);
+    game.engine.forfeit_check = 0;
+    game.ui.cursor_row = 0;
+    game.ui.cursor_col = 0;
+    position.search_window = START_WINDOW;
+    for (int row : {MESSAGE_ROW, STATUS_ROW, PROMPT_ROW}) {
+        console.screen.locate(row, 1);
+        console.screen.write_blanks(79);
+    }
+    position.disc_count = 0;
+    // The tuning values stay as the last game left them.
+    return Next::refresh_and_resume;
+}
+
+// Open files close themselves when their command ends, so neither tail has files to close
+// or a file-error trap to switch off.
 Next refresh_and_resume(Game& game, Console& console) {
     draw_position(game.position, game.ui, console.screen);
     build_weights(game.position, game.engine);
@@ -15,6 +89,7 @@ Next refresh_and_resume(Game& game, Console& console) {
 }
 
 Next resume_prompt(Game&, Console& console) {
+    // All of row 23 and columns 1-70 of row 24; the rest of row 24 is left as it was.
     console.screen.locate(PROMPT_ROW, 1);
     console.screen.write_blanks(150);
     return Next::main_prompt;
