@@ -1,0 +1,134 @@
+#include "platform/line_editor.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/cp437.h"
+
+namespace {
+
+// The code point of a text that is exactly one well-formed UTF-8 character.
+std::optional<char32_t> single_code_point(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    char32_t cp = 0;
+    if (lead < 0x80) {
+        length = 1;
+        cp = lead;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        cp = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        cp = lead & 0x07;
+    } else {
+        return std::nullopt;
+    }
+    if (text.size() != length) return std::nullopt;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) return std::nullopt;
+        cp = (cp << 6) | (byte(i) & 0x3F);
+    }
+    // Overlong forms, surrogates and code points past the last plane.
+    static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < smallest[length] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+        return std::nullopt;
+    return cp;
+}
+
+bool printable(char32_t cp) {
+    return cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0);
+}
+
+ScreenPoint field_cell(const TextField& field, int i) {
+    const int linear = (field.start.row - 1) * SCREEN_COLS + (field.start.col - 1) + i;
+    return {linear / SCREEN_COLS + 1, linear % SCREEN_COLS + 1};
+}
+
+}  // namespace
+
+LineEditor::Step LineEditor::apply(const TextKey& key) {
+    switch (key.kind) {
+        case TextKeyKind::text: {
+            const auto cp = single_code_point(key.text);
+            if (!cp || !printable(*cp) || length() >= max_chars_) break;
+            chars_.insert(chars_.begin() + cursor_, Char{key.text, cp437_from_unicode(*cp)});
+            ++cursor_;
+            break;
+        }
+        case TextKeyKind::backspace:
+            if (cursor_ > 0) chars_.erase(chars_.begin() + --cursor_);
+            break;
+        case TextKeyKind::delete_key:
+            if (cursor_ < length()) chars_.erase(chars_.begin() + cursor_);
+            break;
+        case TextKeyKind::left:
+            cursor_ = std::max(0, cursor_ - 1);
+            break;
+        case TextKeyKind::right:
+            cursor_ = std::min(length(), cursor_ + 1);
+            break;
+        case TextKeyKind::home:
+            cursor_ = 0;
+            break;
+        case TextKeyKind::end:
+            cursor_ = length();
+            break;
+        case TextKeyKind::enter:
+            return Step::entered;
+        case TextKeyKind::escape:
+            return Step::cancelled;
+        case TextKeyKind::closed:
+            return Step::cancelled;
+    }
+    return Step::editing;
+}
+
+std::string LineEditor::text() const {
+    std::string all;
+    for (const Char& c : chars_) all += c.utf8;
+    return all;
+}
+
+void LineEditor::show(TextScreen& screen, const TextField& field) {
+    assert(field.cells > 0);
+    assert(field_cell(field, field.cells - 1).row < SCREEN_ROWS);
+    // Scroll as little as possible: keep the editing point in the field, and leave no
+    // blank tail while characters are hidden on the left.
+    first_shown_ = std::min(first_shown_, std::max(0, length() - field.cells + 1));
+    first_shown_ = std::clamp(first_shown_, cursor_ - field.cells + 1, cursor_);
+    for (int i = 0; i < field.cells; ++i) {
+        const ScreenPoint p = field_cell(field, i);
+        const int k = first_shown_ + i;
+        // Each cell is placed on its own, so nothing wraps or scrolls past the field.
+        screen.locate(p.row, p.col);
+        const char glyph = k < length() ? static_cast<char>(chars_[k].glyph) : ' ';
+        screen.write(std::string_view(&glyph, 1));
+    }
+    const ScreenPoint caret = field_cell(field, cursor_ - first_shown_);
+    screen.show_caret(caret.row, caret.col);
+}
+
+std::optional<std::string> read_edited_line(Keyboard& keyboard, TextScreen& screen,
+                                            const TextField& field, int max_chars) {
+    LineEditor editor(max_chars);
+    editor.show(screen, field);
+    for (;;) {
+        const TextKey key = keyboard.read_text_key();
+        if (key.kind == TextKeyKind::closed) {
+            screen.hide_caret();
+            return std::nullopt;
+        }
+        const LineEditor::Step step = editor.apply(key);
+        if (step != LineEditor::Step::editing) {
+            screen.hide_caret();
+            return step == LineEditor::Step::entered ? editor.text() : std::string();
+        }
+        editor.show(screen, field);
+    }
+}

@@ -1,0 +1,56 @@
+// Editing one line of typed text in a fixed field of the text screen, as the file-name
+// prompt does. The field never scrolls the screen: a line longer than the field scrolls
+// inside it, and the terminal's own cursor (the caret) shows the editing point.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/text_screen.h"
+
+// `cells` screen cells from `start` on, running on across row ends.
+struct TextField {
+    ScreenPoint start;
+    int cells = 0;
+};
+
+class LineEditor {
+  public:
+    enum class Step { editing, entered, cancelled };
+
+    explicit LineEditor(int max_chars) : max_chars_(max_chars) {}
+
+    // Printable characters are inserted at the editing point (beyond max_chars they are
+    // dropped); Backspace and Delete remove the character before or under it; Left,
+    // Right, Home and End move it; Enter ends the line wherever it stands; Escape gives
+    // the line up. Control characters and text that is not one UTF-8 character are
+    // ignored.
+    Step apply(const TextKey& key);
+
+    // The line as typed, in UTF-8.
+    std::string text() const;
+    int length() const { return static_cast<int>(chars_.size()); }
+    int cursor() const { return cursor_; }
+
+    // Draws the part of the line that fits the field, blanks after it, and puts the
+    // caret on the editing point. Characters code page 437 lacks show as a stand-in.
+    void show(TextScreen& screen, const TextField& field);
+
+  private:
+    struct Char {
+        std::string utf8;
+        std::uint8_t glyph;
+    };
+    std::vector<Char> chars_;
+    int cursor_ = 0;
+    int first_shown_ = 0;
+    int max_chars_;
+};
+
+// Reads one line in the field, starting empty. An empty string when the line was empty
+// or given up; nothing when the keyboard closed. The caret is hidden again at the end.
+std::optional<std::string> read_edited_line(Keyboard& keyboard, TextScreen& screen,
+                                            const TextField& field, int max_chars);
