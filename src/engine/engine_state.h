@@ -18,6 +18,12 @@ inline constexpr std::int16_t START_COMPUTER_C_WEIGHT = -1100;
 inline constexpr std::int16_t START_HUMAN_C_WEIGHT = 900;
 inline constexpr std::int16_t START_COMPUTER_X_PENALTY = 1500;
 inline constexpr std::int16_t START_HUMAN_X_PENALTY = 2500;
+// From 36 discs only the computer's C-square value changes; from 44 all four do.
+inline constexpr std::int16_t MIDDLE_COMPUTER_C_WEIGHT = 950;
+inline constexpr std::int16_t LATE_COMPUTER_C_WEIGHT = 800;
+inline constexpr std::int16_t LATE_HUMAN_C_WEIGHT = 35;
+inline constexpr std::int16_t LATE_COMPUTER_X_PENALTY = 500;
+inline constexpr std::int16_t LATE_HUMAN_X_PENALTY = 1000;
 inline constexpr int REPLY_SQUARE_COUNT = 32;
 
 // Program start only: Restart, Load, Back and the editor keep the values a game gave them.

@@ -1,3 +1,88 @@
 #include "ui/computer_display.h"
 
-Next computer_turn_on_screen(Game&, Console&) { return Next::main_prompt; }
+#include <string>
+
+#include "core/number_format.h"
+#include "ui/read_key.h"
+#include "ui/screen_map.h"
+
+namespace {
+
+// One showing's worth of polls; keys read meanwhile are dropped. Returns false once the
+// keyboard has closed, so later showings are drawn without waiting.
+bool wait_discarding_keys(Keyboard& keyboard) {
+    for (int polls = 0; polls < BLINK_POLLS;) {
+        if (keyboard.closed()) return false;
+        const WaitResult r = keyboard.wait(BLINK_POLLS - polls);
+        if (r.key.kind == KeyKind::closed) return false;
+        polls += r.polls_used > 0 ? r.polls_used : 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+void flash_square(Console& console, int row, int col) {
+    bool waiting = true;
+    for (int i = 1; i <= FLASH_SHOWINGS; ++i) {
+        console.screen.locate(cell_screen_row(row), cell_screen_col(col));
+        console.screen.write(cell_glyphs[i % 2 == 1 ? COMPUTER : EMPTY]);
+        if (waiting) waiting = wait_discarding_keys(console.keyboard);
+    }
+}
+
+void ComputerTurnScreen::on_search_start() {
+    console_.screen.locate(STATUS_ROW, 1);
+    console_.screen.write(SCANNING_ROW_TEXT);
+}
+
+void ComputerTurnScreen::on_scanning_row(int row) {
+    console_.screen.locate(STATUS_ROW, SCANNING_ROW_NUMBER_COL);
+    console_.screen.write(format_number(row + 1));
+}
+
+void ComputerTurnScreen::on_search_end() {
+    console_.screen.locate(STATUS_ROW, 1);
+    console_.screen.write_blanks(SCANNING_LINE_BLANKS);
+    console_.screen.locate(STATUS_ROW, 1);
+}
+
+void ComputerTurnScreen::on_move(int row, int col) {
+    std::string text = MOVE_TO_TEXT;
+    text.push_back(row_digit(row));
+    text.push_back(column_letter(col));
+    text.append(AFTER_MOVE_BLANKS);
+    console_.screen.locate(STATUS_ROW, 1);
+    console_.screen.write(text);
+    flash_square(console_, row, col);
+}
+
+void ComputerTurnScreen::on_cannot_move() {
+    console_.screen.locate(STATUS_ROW, 1);
+    console_.screen.write_line(CANNOT_MOVE_TEXT);
+}
+
+void ComputerTurnScreen::on_position_changed() {
+    draw_position(game_.position, game_.ui, console_.screen);
+}
+
+void ComputerTurnScreen::on_verdict(Verdict verdict) {
+    // Not flagged for erasing: the verdict stays until something else is written there.
+    switch (verdict) {
+        case Verdict::human_wins:
+            write_centred_message(console_.screen, HUMAN_WINS_TEXT);
+            break;
+        case Verdict::computer_wins:
+            write_centred_message(console_.screen, COMPUTER_WINS_TEXT);
+            break;
+        case Verdict::equals:
+            write_centred_message(console_.screen, EQUALS_TEXT);
+            break;
+    }
+}
+
+Next computer_turn_on_screen(Game& game, Console& console) {
+    ComputerTurnScreen screen(game, console);
+    computer_turn(game.position, game.engine, console.random, screen);
+    return Next::main_prompt;
+}
