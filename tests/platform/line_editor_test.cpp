@@ -1,0 +1,165 @@
+// Editing a typed line in a screen field that never scrolls the screen.
+#include "platform/line_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/cp437.h"
+#include "support/scripted_console.h"
+
+namespace {
+
+// The field of the file-name prompt: row 23 after a 15-character prompt, and row 24 up
+// to column 70.
+const TextField NAME_FIELD{{23, 16}, 135};
+
+TextKey text(const char* utf8) {
+    return {TextKeyKind::text, utf8};
+}
+TextKey key(TextKeyKind kind) {
+    return {kind, {}};
+}
+
+std::vector<TextKey> typed(const std::string& ascii) {
+    std::vector<TextKey> keys;
+    for (char c : ascii) keys.push_back({TextKeyKind::text, std::string(1, c)});
+    return keys;
+}
+
+std::string edited(const std::vector<TextKey>& keys) {
+    LineEditor editor(255);
+    for (const TextKey& k : keys) editor.apply(k);
+    return editor.text();
+}
+
+std::vector<TextKey> operator+(std::vector<TextKey> a, const std::vector<TextKey>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST(LineEditor, EditingKeys) {
+    using K = TextKeyKind;
+    const struct {
+        const char* name;
+        std::vector<TextKey> keys;
+        std::string text;
+    } cases[] = {
+        {"plain typing", typed("GAME"), "GAME"},
+        {"blanks, commas and quotes are kept", typed(" a, \"b\" "), " a, \"b\" "},
+        {"backspace removes before the point",
+         typed("GAMX") + std::vector{key(K::backspace)} + typed("E"), "GAME"},
+        {"backspace at the start does nothing", std::vector{key(K::backspace)} + typed("A"), "A"},
+        {"left then insert", typed("GME") + std::vector{key(K::left), key(K::left)} + typed("A"),
+         "GAME"},
+        {"delete removes under the point",
+         typed("GAXME") + std::vector{key(K::left), key(K::left), key(K::left), key(K::delete_key)},
+         "GAME"},
+        {"delete at the end does nothing", typed("AB") + std::vector{key(K::delete_key)}, "AB"},
+        {"home and end",
+         typed("AME") + std::vector{key(K::home)} + typed("G") + std::vector{key(K::end)} +
+             typed("S"),
+         "GAMES"},
+        {"left stops at the start, right at the end",
+         typed("B") + std::vector{key(K::left), key(K::left)} + typed("A") +
+             std::vector{key(K::right), key(K::right), key(K::right)} + typed("C"),
+         "ABC"},
+        {"UTF-8 characters count as one",
+         std::vector{text("é")} + std::vector{key(K::backspace)} + typed("e"), "e"},
+        {"control characters are ignored",
+         typed("A\tB\x07") + std::vector{text("\x7F"), text("\xC2\x85")}, "AB"},
+        {"malformed UTF-8 is ignored",
+         std::vector{text("\xC3"), text("\xC0\xAF"), text("\xED\xA0\x80"), text("ab"), text("")},
+         ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(edited(c.keys), c.text) << c.name;
+}
+
+TEST(LineEditor, StopsAt255Characters) {
+    LineEditor editor(255);
+    for (int i = 0; i < 300; ++i) editor.apply(text(i % 2 ? "é" : "a"));
+    EXPECT_EQ(editor.length(), 255);
+    editor.apply(key(TextKeyKind::backspace));
+    editor.apply(text("z"));
+    EXPECT_EQ(editor.text().back(), 'z');
+    EXPECT_EQ(editor.length(), 255);
+}
+
+TEST(LineEditor, EnterEndsAnywhereAndEscapeGivesUp) {
+    LineEditor editor(255);
+    for (const TextKey& k : typed("GAME")) EXPECT_EQ(editor.apply(k), LineEditor::Step::editing);
+    editor.apply(key(TextKeyKind::home));
+    EXPECT_EQ(editor.apply(key(TextKeyKind::enter)), LineEditor::Step::entered);
+    EXPECT_EQ(editor.text(), "GAME");
+    EXPECT_EQ(editor.apply(key(TextKeyKind::escape)), LineEditor::Step::cancelled);
+}
+
+TEST(LineEditor, EchoAndCaretStayInTheField) {
+    TextScreen screen;
+    screen.locate(24, 71);
+    screen.write("keep");
+    LineEditor editor(255);
+    editor.show(screen, NAME_FIELD);
+    EXPECT_EQ(screen.caret(), (ScreenPoint{23, 16}));
+    for (const TextKey& k : typed("AB")) editor.apply(k);
+    editor.apply(text("€"));  // not in code page 437
+    editor.apply(text("é"));
+    editor.show(screen, NAME_FIELD);
+    EXPECT_EQ(screen.row_bytes(23).substr(15, 5), "AB?\x82 ");
+    EXPECT_EQ(screen.caret(), (ScreenPoint{23, 20}));
+    editor.apply(key(TextKeyKind::home));
+    editor.show(screen, NAME_FIELD);
+    EXPECT_EQ(screen.caret(), (ScreenPoint{23, 16}));
+    EXPECT_EQ(screen.row_bytes(24).substr(70, 4), "keep");
+}
+
+TEST(LineEditor, LongLineScrollsInsideTheField) {
+    TextScreen screen;
+    screen.locate(1, 1);
+    screen.write("top row");
+    LineEditor editor(255);
+    // 200 characters: more than the 135 cells, so the start scrolls out to the left.
+    std::string all;
+    for (int i = 0; i < 200; ++i) {
+        const char c = static_cast<char>('a' + i % 26);
+        all += c;
+        editor.apply({TextKeyKind::text, std::string(1, c)});
+        editor.show(screen, NAME_FIELD);
+    }
+    // The end of the line fills the field; the caret rests on the last cell, after it.
+    const std::string shown = screen.row_bytes(23).substr(15) + screen.row_bytes(24).substr(0, 70);
+    EXPECT_EQ(shown, all.substr(200 - 134) + " ");
+    EXPECT_EQ(screen.caret(), (ScreenPoint{24, 70}));
+    EXPECT_EQ(screen.row_bytes(24).substr(70), std::string(10, ' '));
+    EXPECT_EQ(screen.row_bytes(1).substr(0, 7), "top row") << "the screen scrolled";
+
+    // Home shows the start again; End the end.
+    editor.apply(key(TextKeyKind::home));
+    editor.show(screen, NAME_FIELD);
+    EXPECT_EQ(screen.row_bytes(23).substr(15), all.substr(0, 65));
+    EXPECT_EQ(screen.caret(), (ScreenPoint{23, 16}));
+    editor.apply(key(TextKeyKind::end));
+    editor.show(screen, NAME_FIELD);
+    EXPECT_EQ(screen.caret(), (ScreenPoint{24, 70}));
+
+    // Deleting from the end brings hidden characters back instead of leaving blanks.
+    for (int i = 0; i < 100; ++i) editor.apply(key(TextKeyKind::backspace));
+    editor.show(screen, NAME_FIELD);
+    const std::string after = screen.row_bytes(23).substr(15) + screen.row_bytes(24).substr(0, 70);
+    EXPECT_EQ(after, all.substr(0, 100) + std::string(35, ' '));
+    EXPECT_EQ(screen.row_bytes(1).substr(0, 7), "top row");
+}
+
+TEST(ReadEditedLine, ReturnsTheLineAndHidesTheCaret) {
+    ScriptedConsole sc;
+    sc.keyboard.keys("GAMX<bs>E<enter>");
+    EXPECT_EQ(read_edited_line(sc.keyboard, sc.screen, NAME_FIELD, 255), "GAME");
+    EXPECT_EQ(sc.screen.caret(), std::nullopt);
+    sc.keyboard.keys("AB<esc>");
+    EXPECT_EQ(read_edited_line(sc.keyboard, sc.screen, NAME_FIELD, 255), "");
+    // Keys used up: the keyboard closed while the line was typed.
+    EXPECT_EQ(read_edited_line(sc.keyboard, sc.screen, NAME_FIELD, 255), std::nullopt);
+    EXPECT_EQ(sc.screen.caret(), std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+// Files on the real file system: whole replacement, and reading regular files only.
+#include "platform/posix_files.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+TEST(PosixFiles, ReplaceWritesTheBytesAndLeavesNothingElse) {
+    TempDir dir;
+    PosixFiles files(dir.path().string());
+    const std::string bytes("a,b\r\n\0\x1A", 7);
+    ASSERT_TRUE(files.replace_file("GAME.BRD", bytes).ok);
+    EXPECT_EQ(dir.read("GAME.BRD"), bytes);
+    ASSERT_TRUE(files.replace_file("GAME.BRD", "second").ok);
+    EXPECT_EQ(dir.read("GAME.BRD"), "second");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"GAME.BRD"});
+    // Names with blanks, quotes and UTF-8 are used as they are; so are subdirectories.
+    ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
+    ASSERT_TRUE(files.replace_file("sub/my \"game\" é.BRD", "x").ok);
+    EXPECT_EQ(dir.read("sub/my \"game\" é.BRD"), "x");
+}
+
+TEST(PosixFiles, NamesAreRelativeToTheDirectoryGiven) {
+    TempDir dir;
+    PosixFiles files(dir.path().string());
+    const std::string before = std::filesystem::current_path().string();
+    ASSERT_TRUE(files.replace_file("HERE.BRD", "x").ok);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"HERE.BRD"});
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(before) / "HERE.BRD"));
+}
+
+TEST(PosixFiles, FailedReplaceKeepsTheEarlierFileAndNoTemporary) {
+    TempDir dir;
+    PosixFiles files(dir.path().string());
+    dir.write("GAME.BRD", "earlier");
+    ASSERT_EQ(mkdir(dir.file("DIR.BRD").c_str(), 0755), 0);
+    const struct {
+        std::string name;
+        const char* why;
+    } cases[] = {
+        {"DIR.BRD", "a directory of that name"},
+        {"missing/GAME.BRD", "no such directory"},
+        {"", "an empty name"},
+        {std::string(300, 'n'), "a name too long"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(files.replace_file(c.name, "new").ok) << c.why;
+        EXPECT_EQ(dir.names(), (std::vector<std::string>{"DIR.BRD", "GAME.BRD"})) << c.why;
+    }
+    EXPECT_FALSE(files.replace_file(std::string("GAME\0.BRD", 9), "new").ok) << "a NUL in the name";
+    EXPECT_EQ(dir.read("GAME.BRD"), "earlier");
+}
+
+TEST(PosixFiles, WriteThatFailsPartWayKeepsTheEarlierFile) {
+    TempDir dir;
+    PosixFiles files(dir.path().string());
+    dir.write("GAME.BRD", "earlier");
+    // A file size limit makes the write itself fail, as a full disk would.
+    struct sigaction ignore {
+    }, old_action{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &old_action);
+    rlimit old_limit{};
+    getrlimit(RLIMIT_FSIZE, &old_limit);
+    rlimit small = old_limit;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const IoResult result = files.replace_file("GAME.BRD", std::string(185, '0'));
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    sigaction(SIGXFSZ, &old_action, nullptr);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(dir.read("GAME.BRD"), "earlier");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"GAME.BRD"});
+}
+
+TEST(PosixFiles, ReadsRegularFilesOnlyAndWithinTheBound) {
+    TempDir dir;
+    PosixFiles files(dir.path().string());
+    dir.write("GAME.BRD", "0,1,2");
+    dir.write("EXACT", std::string(100, 'x'));
+    dir.write("LONGER", std::string(101, 'x'));
+    dir.write("EMPTY", "");
+    ASSERT_EQ(mkdir(dir.file("DIR").c_str(), 0755), 0);
+    // Nobody writes to the FIFO: opening it for reading in the usual way would block.
+    ASSERT_EQ(mkfifo(dir.file("FIFO").c_str(), 0644), 0);
+    ASSERT_EQ(symlink(dir.file("GAME.BRD").c_str(), dir.file("LINK").c_str()), 0);
+
+    EXPECT_EQ(files.read_file("GAME.BRD", 100), "0,1,2");
+    EXPECT_EQ(files.read_file("LINK", 100), "0,1,2");
+    EXPECT_EQ(files.read_file("EXACT", 100), std::string(100, 'x'));
+    EXPECT_EQ(files.read_file("EMPTY", 100), "");
+    EXPECT_EQ(files.read_file("LONGER", 100), std::nullopt);
+    EXPECT_EQ(files.read_file("MISSING", 100), std::nullopt);
+    EXPECT_EQ(files.read_file("DIR", 100), std::nullopt);
+    EXPECT_EQ(files.read_file("FIFO", 100), std::nullopt);
+    EXPECT_EQ(files.read_file("/dev/zero", 100), std::nullopt);
+    EXPECT_EQ(files.read_file("", 100), std::nullopt);
+    EXPECT_EQ(files.read_file(std::string("GAME.BRD\0x", 10), 100), std::nullopt);
+}
+
+}  // namespace
