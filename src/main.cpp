@@ -1,6 +1,31 @@
 #include <cstdio>
 
+#include "platform/clock.h"
+#include "platform/posix_files.h"
+#include "platform/printer.h"
+#include "platform/random.h"
+#include "platform/terminal.h"
+#include "ui/main_loop.h"
+
 int main() {
-    std::fputs("reversi: the terminal is not built yet\n", stderr);
-    return 1;
+    TextScreen screen;
+    OpenedTerminal opened = open_terminal(screen);
+    if (!opened.terminal) {
+        std::fprintf(stderr, "reversi: %s\n", opened.error.c_str());
+        return 1;
+    }
+    Terminal& terminal = *opened.terminal;
+    PosixFiles files;
+    LpPrinter printer;
+    LocalClock clock;
+    SeededRandom random{0};
+    Console console{screen, terminal, files, printer, clock, random};
+    Game game;
+    const int status = run(game, console);
+    // The closing notice stays on the terminal; any other way out leaves it as it was.
+    if (game.ui.closing_notice_shown && !terminal.closed())
+        terminal.restore_leaving_screen();
+    else
+        terminal.restore();
+    return terminal.end_status().value_or(status);
 }

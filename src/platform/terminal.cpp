@@ -1,1 +1,456 @@
 #include "platform/terminal.h"
+
+// Functions rather than macros: curses' move() and clear() would swallow std::move and
+// TextScreen::clear.
+#define NCURSES_NOMACROS
+#include <curses.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+
+#include "platform/cp437.h"
+#include "platform/key_map.h"
+#include "platform/terminal_signals.h"
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// How long one of the game's keyboard polls lasts.
+constexpr auto POLL_LENGTH = std::chrono::milliseconds(1);
+// Long enough for an escape sequence to arrive whole, short enough that a lone Escape
+// does not hold up the blink.
+constexpr int ESCAPE_DELAY_MS = 25;
+// Readable-but-empty wake-ups in a row that mean the terminal is gone (end of input).
+constexpr int LOST_AFTER_EMPTY_READS = 8;
+
+constexpr int MIN_ROWS = SCREEN_ROWS - 1;
+constexpr int MIN_COLS = SCREEN_COLS;
+
+// Every curses key the game or the line editor uses; the rest are SpecialKey::other.
+struct CursesKey {
+    int code;
+    SpecialKey key;
+};
+constexpr std::array curses_keys{
+    CursesKey{KEY_UP, SpecialKey::up},         CursesKey{KEY_DOWN, SpecialKey::down},
+    CursesKey{KEY_LEFT, SpecialKey::left},     CursesKey{KEY_RIGHT, SpecialKey::right},
+    CursesKey{KEY_HOME, SpecialKey::home},     CursesKey{KEY_END, SpecialKey::end},
+    CursesKey{KEY_DC, SpecialKey::delete_key}, CursesKey{KEY_BACKSPACE, SpecialKey::backspace},
+    CursesKey{KEY_ENTER, SpecialKey::enter},   CursesKey{KEY_F(1), SpecialKey::f1},
+    CursesKey{KEY_F(2), SpecialKey::f2},       CursesKey{KEY_F(3), SpecialKey::f3},
+    CursesKey{KEY_F(4), SpecialKey::f4},       CursesKey{KEY_F(5), SpecialKey::f5},
+};
+
+SpecialKey special_key(int curses_code) {
+    for (const CursesKey& k : curses_keys)
+        if (k.code == curses_code) return k.key;
+    return SpecialKey::other;
+}
+
+// A terminfo string without its padding ("$<5>"), to be written as it is.
+std::string terminfo_bytes(const char* capability) {
+    const char* s = tigetstr(capability);
+    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
+    std::string out;
+    for (; *s != '\0'; ++s) {
+        if (s[0] == '$' && s[1] == '<') {
+            const char* close = std::strchr(s, '>');
+            if (close != nullptr) {
+                s = close;
+                continue;
+            }
+        }
+        out += *s;
+    }
+    return out;
+}
+
+bool write_all(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Why the terminal named by TERM cannot show the game, or nothing when it can.
+std::optional<std::string> terminal_type_problem(const char* term) {
+    int error = 0;
+    if (setupterm(term, STDOUT_FILENO, &error) != OK) {
+        if (error < 0) return std::string("no terminal database found");
+        return "unknown terminal type \"" + std::string(term) + "\"";
+    }
+    const char* cup = tigetstr("cup");
+    const bool addressable =
+        cup != nullptr && cup != reinterpret_cast<const char*>(-1) && tigetflag("hc") <= 0;
+    del_curterm(cur_term);
+    if (!addressable) return "terminal type \"" + std::string(term) + "\" cannot move the cursor";
+    return std::nullopt;
+}
+
+// How the 25 screen rows fit the terminal: as they are from 25 rows on; at exactly 24
+// rows without row 2, which the game never writes; below that not at all.
+enum class Layout : std::uint8_t { whole, without_row_2, too_small };
+
+Layout layout_for(int rows, int cols) {
+    if (rows < MIN_ROWS || cols < MIN_COLS) return Layout::too_small;
+    return rows == MIN_ROWS ? Layout::without_row_2 : Layout::whole;
+}
+
+class CursesTerminal final : public Terminal {
+  public:
+    CursesTerminal(TextScreen& screen, SCREEN* curses, const termios& shell_modes)
+        : screen_(screen), curses_(curses), shell_modes_(shell_modes) {}
+    ~CursesTerminal() override { restore(); }
+    CursesTerminal(const CursesTerminal&) = delete;
+    CursesTerminal& operator=(const CursesTerminal&) = delete;
+
+    void start();
+
+    Key poll() override { return wait(1).key; }
+    WaitResult wait(int max_polls) override;
+    TextKey read_text_key() override;
+    bool closed() const override { return end_status_.has_value(); }
+
+    void render() override;
+    void restore() override;
+    void restore_leaving_screen() override;
+    std::optional<int> end_status() const override { return end_status_; }
+
+  private:
+    struct Input {
+        bool special = false;  // a curses key code rather than a character
+        wint_t code = 0;
+    };
+    enum class Woke : std::uint8_t { input, timeout, closed };
+
+    Woke next_input(std::optional<SteadyClock::time_point> deadline, Input& input);
+    bool read_input(Input& input);
+    void take_new_size();
+    void draw_size_notice();
+    void send_changes();
+    void place_caret();
+    int terminal_row(int screen_row) const;
+    // A row without its trailing blanks, and any cells, as this terminal shows them.
+    std::string row_text(int row) const;
+    std::string cells_text(std::string bytes) const;
+
+    TextScreen& screen_;
+    SCREEN* curses_;
+    termios shell_modes_;
+    bool active_ = true;
+    bool utf8_ = false;
+    std::array<cchar_t, 256> wide_cells_{};
+    std::array<chtype, 256> ascii_cells_{};
+    Layout layout_ = Layout::whole;
+    int laid_out_rows_ = 0, laid_out_cols_ = 0;
+    bool full_redraw_ = true;
+    bool caret_shown_ = false;
+    int empty_reads_ = 0;
+    std::optional<int> end_status_;
+    std::string clear_bytes_;
+};
+
+void CursesTerminal::start() {
+    cbreak();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    set_escdelay(ESCAPE_DELAY_MS);
+    curs_set(0);
+    leaveok(stdscr, TRUE);
+
+    utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    for (int byte = 0; byte < 256; ++byte) {
+        const Cp437Glyph& glyph = cp437_glyph(static_cast<std::uint8_t>(byte));
+        ascii_cells_[byte] = static_cast<unsigned char>(glyph.ascii);
+        wchar_t wide[2] = {static_cast<unsigned char>(glyph.ascii), 0};
+        std::mbstate_t state{};
+        wchar_t decoded = 0;
+        if (utf8_ &&
+            std::mbrtowc(&decoded, glyph.utf8.data(), glyph.utf8.size(), &state) ==
+                glyph.utf8.size() &&
+            wcwidth(decoded) == 1)
+            wide[0] = decoded;
+        setcchar(&wide_cells_[byte], wide, A_NORMAL, 0, nullptr);
+    }
+
+    laid_out_rows_ = LINES;
+    laid_out_cols_ = COLS;
+    clear_bytes_ = terminfo_bytes("clear");
+    terminal_signals::arm_crash_restore(terminfo_bytes("sgr0") + terminfo_bytes("cnorm") +
+                                            terminfo_bytes("rmkx") + terminfo_bytes("rmcup"),
+                                        shell_modes_);
+    layout_ = layout_for(LINES, COLS);
+}
+
+WaitResult CursesTerminal::wait(int max_polls) {
+    max_polls = std::max(max_polls, 1);
+    render();
+    const auto start = SteadyClock::now();
+    Input input;
+    const Woke woke = next_input(start + max_polls * POLL_LENGTH, input);
+    if (woke == Woke::timeout) return {Key{}, max_polls};
+    const auto elapsed = SteadyClock::now() - start;
+    const int polls = std::clamp(
+        static_cast<int>((elapsed + POLL_LENGTH - std::chrono::nanoseconds(1)) / POLL_LENGTH), 1,
+        max_polls);
+    if (woke == Woke::closed) return {Key{KeyKind::closed, 0}, polls};
+    const Key key = input.special ? game_key(special_key(static_cast<int>(input.code)))
+                                  : game_key(static_cast<char32_t>(input.code));
+    return {key, polls};
+}
+
+TextKey CursesTerminal::read_text_key() {
+    for (;;) {
+        render();
+        Input input;
+        if (next_input(std::nullopt, input) != Woke::input) return {TextKeyKind::closed, {}};
+        const std::optional<TextKey> key = input.special
+                                               ? text_key(special_key(static_cast<int>(input.code)))
+                                               : text_key(static_cast<char32_t>(input.code));
+        if (key) return *key;
+    }
+}
+
+// Waits for one key until the deadline, or for ever without one. Resizes are dealt with
+// on the way and the wait goes on; keys typed while the terminal is too small are
+// dropped, since the player cannot see what they would do.
+CursesTerminal::Woke CursesTerminal::next_input(std::optional<SteadyClock::time_point> deadline,
+                                                Input& input) {
+    bool was_readable = false;
+    for (;;) {
+        if (closed()) return Woke::closed;
+        if (const int signo = terminal_signals::ending_signal(); signo != 0) {
+            end_status_ = 128 + signo;
+            return Woke::closed;
+        }
+        if (terminal_signals::take_resize()) {
+            take_new_size();
+            render();
+        }
+        // ncurses' own queue first: what it has read ahead no longer shows on the tty.
+        if (read_input(input)) {
+            empty_reads_ = 0;
+            if (layout_ != Layout::too_small) return Woke::input;
+            continue;
+        }
+        if (was_readable) {
+            // Readable yet nothing to read: end of input. Things like ssh can leave a
+            // dead tty behind, and polling it again would spin.
+            int waiting = 0;
+            if (ioctl(STDIN_FILENO, FIONREAD, &waiting) != 0 ||
+                (waiting == 0 && ++empty_reads_ >= LOST_AFTER_EMPTY_READS)) {
+                end_status_ = TERMINAL_LOST_STATUS;
+                return Woke::closed;
+            }
+        }
+        int timeout_ms = -1;
+        if (deadline) {
+            const auto left = *deadline - SteadyClock::now();
+            if (left <= SteadyClock::duration::zero()) return Woke::timeout;
+            timeout_ms =
+                static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+        }
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_signals::wake_fd(), POLLIN, 0}};
+        if (::poll(fds, 2, timeout_ms) < 0) {
+            if (errno == EINTR || errno == EAGAIN) continue;
+            end_status_ = TERMINAL_LOST_STATUS;
+            return Woke::closed;
+        }
+        if (fds[1].revents != 0) terminal_signals::drain_wake();
+        if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            end_status_ = TERMINAL_LOST_STATUS;
+            return Woke::closed;
+        }
+        was_readable = (fds[0].revents & POLLIN) != 0;
+    }
+}
+
+bool CursesTerminal::read_input(Input& input) {
+    for (;;) {
+        wint_t code = 0;
+        const int kind = get_wch(&code);
+        if (kind == ERR) return false;
+        if (kind == KEY_CODE_YES && code == KEY_RESIZE) {
+            // resizeterm queues one after each SIGWINCH already taken; only a size that
+            // ncurses noticed by itself needs the new layout.
+            if (LINES != laid_out_rows_ || COLS != laid_out_cols_) {
+                take_new_size();
+                render();
+            }
+            continue;
+        }
+        input = {kind == KEY_CODE_YES, code};
+        return true;
+    }
+}
+
+void CursesTerminal::take_new_size() {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+        resizeterm(size.ws_row, size.ws_col);
+    layout_ = layout_for(LINES, COLS);
+    laid_out_rows_ = LINES;
+    laid_out_cols_ = COLS;
+    full_redraw_ = true;
+}
+
+void CursesTerminal::render() {
+    if (!active_) return;
+    if (full_redraw_) {
+        full_redraw_ = false;
+        erase();
+        clearok(curscr, TRUE);
+        screen_.mark_all_changed();
+        if (layout_ == Layout::too_small) draw_size_notice();
+    }
+    if (layout_ != Layout::too_small) send_changes();
+    screen_.clear_changes();
+    place_caret();
+    refresh();
+    if (screen_.take_bells() > 0) beep();
+}
+
+void CursesTerminal::draw_size_notice() {
+    const std::string notice[] = {
+        "Terminal too small: " + std::to_string(COLS) + "x" + std::to_string(LINES),
+        "Reversi needs " + std::to_string(MIN_COLS) + "x" + std::to_string(MIN_ROWS) + ".",
+        "Enlarge it to go on.",
+    };
+    for (int i = 0; i < static_cast<int>(std::size(notice)) && i < LINES; ++i)
+        mvaddnstr(i, 0, notice[i].c_str(), COLS);
+}
+
+void CursesTerminal::send_changes() {
+    std::array<cchar_t, SCREEN_COLS> wide{};
+    std::array<chtype, SCREEN_COLS + 1> ascii{};
+    for (int row = 1; row <= SCREEN_ROWS; ++row) {
+        const int y = terminal_row(row);
+        if (y < 0) continue;
+        for (int col = 1; col <= SCREEN_COLS;) {
+            if (!screen_.changed(row, col)) {
+                ++col;
+                continue;
+            }
+            int n = 0;
+            for (; col + n <= SCREEN_COLS && screen_.changed(row, col + n); ++n) {
+                const std::uint8_t byte = screen_.at(row, col + n);
+                wide[n] = wide_cells_[byte];
+                ascii[n] = ascii_cells_[byte];
+            }
+            if (utf8_)
+                mvadd_wchnstr(y, col - 1, wide.data(), n);
+            else
+                mvaddchnstr(y, col - 1, ascii.data(), n);
+            col += n;
+        }
+    }
+}
+
+// The terminal's cursor shows only while a line of text is typed; the game draws its own.
+void CursesTerminal::place_caret() {
+    const std::optional<ScreenPoint> caret = screen_.caret();
+    const int y = caret ? terminal_row(caret->row) : -1;
+    const bool show = y >= 0;
+    if (show) move(y, std::clamp(caret->col, 1, SCREEN_COLS) - 1);
+    if (show != caret_shown_) {
+        leaveok(stdscr, show ? FALSE : TRUE);
+        curs_set(show ? 1 : 0);
+        caret_shown_ = show;
+    }
+}
+
+int CursesTerminal::terminal_row(int screen_row) const {
+    switch (layout_) {
+        case Layout::whole:
+            return screen_row - 1;
+        case Layout::without_row_2:
+            return screen_row == 1 ? 0 : screen_row == 2 ? -1 : screen_row - 2;
+        case Layout::too_small:
+            break;
+    }
+    return -1;
+}
+
+std::string CursesTerminal::row_text(int row) const {
+    std::string bytes = screen_.row_bytes(row);
+    while (!bytes.empty() && (bytes.back() == ' ' || bytes.back() == '\0')) bytes.pop_back();
+    return cells_text(bytes);
+}
+
+std::string CursesTerminal::cells_text(std::string bytes) const {
+    if (utf8_) return cp437_to_utf8(bytes);
+    for (char& ch : bytes) ch = cp437_glyph(static_cast<std::uint8_t>(ch)).ascii;
+    return bytes;
+}
+
+void CursesTerminal::restore() {
+    if (!active_) return;
+    active_ = false;
+    curs_set(1);
+    keypad(stdscr, FALSE);
+    endwin();
+    delscreen(curses_);
+    terminal_signals::uninstall();
+}
+
+void CursesTerminal::restore_leaving_screen() {
+    const bool was_active = active_;
+    restore();
+    if (!was_active) return;
+    // The terminal's cursor ends where the screen's write position is, so whatever
+    // follows the game (the shell's prompt) comes where the game's next text would.
+    const ScreenPoint end = screen_.position();
+    std::string out = clear_bytes_;
+    for (int row = 1; row < end.row; ++row) out += row_text(row) + '\n';
+    if (end.col > SCREEN_COLS)
+        out += row_text(end.row) + '\n';
+    else
+        out += cells_text(screen_.row_bytes(end.row).substr(0, end.col - 1));
+    write_all(STDOUT_FILENO, out);
+}
+
+}  // namespace
+
+OpenedTerminal open_terminal(TextScreen& screen) {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+        return {nullptr, "standard input and output must be a terminal"};
+    std::setlocale(LC_ALL, "");
+    const char* term = std::getenv("TERM");
+    if (term == nullptr || *term == '\0') return {nullptr, "TERM is not set"};
+    if (std::optional<std::string> problem = terminal_type_problem(term))
+        return {nullptr, *problem};
+    termios shell_modes{};
+    if (tcgetattr(STDIN_FILENO, &shell_modes) != 0)
+        return {nullptr, std::string("cannot read the terminal's modes: ") + std::strerror(errno)};
+    // Caught before ncurses starts, so that it leaves these signals to us.
+    if (!terminal_signals::install()) return {nullptr, "cannot create a pipe"};
+    SCREEN* curses = newterm(term, stdout, stdin);
+    if (curses == nullptr) {
+        terminal_signals::uninstall();
+        return {nullptr, "cannot open the terminal \"" + std::string(term) + "\""};
+    }
+    set_term(curses);
+    auto terminal = std::make_unique<CursesTerminal>(screen, curses, shell_modes);
+    terminal->start();
+    return {std::move(terminal), {}};
+}

@@ -1,2 +1,38 @@
-// The real terminal on ncursesw.
+// The real terminal on ncursesw: mirrors a TextScreen and reads the keyboard. The only
+// part of the program that touches the terminal; it owns the terminal from open_terminal
+// until restore, and puts it back on every way out.
 #pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/text_screen.h"
+
+class Terminal : public Keyboard {
+  public:
+    // Sends the screen's changed cells, its bell and its caret. wait, poll and
+    // read_text_key do it before they wait, so callers rarely need it.
+    virtual void render() = 0;
+    // Gives the terminal back as it was before the game: modes, cursor, normal screen.
+    virtual void restore() = 0;
+    // As restore, then copies the screen's text before its write position onto the
+    // normal screen from its top, so it stays above whatever follows the game.
+    virtual void restore_leaving_screen() = 0;
+    // Once closed(): 128 + the number of the signal that ended the run (SIGINT, SIGTERM,
+    // SIGHUP), or TERMINAL_LOST_STATUS when the terminal went away.
+    virtual std::optional<int> end_status() const = 0;
+};
+
+inline constexpr int TERMINAL_LOST_STATUS = 1;
+
+struct OpenedTerminal {
+    std::unique_ptr<Terminal> terminal;  // nothing when the terminal cannot be used
+    std::string error;                   // then one line saying why
+};
+
+// Takes over the terminal on standard input and output for `screen`. Fails when either
+// is not a terminal, or when TERM is unset, unknown or cannot address the cursor. Only
+// one terminal may be open at a time.
+OpenedTerminal open_terminal(TextScreen& screen);

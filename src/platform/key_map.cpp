@@ -1,0 +1,104 @@
+#include "platform/key_map.h"
+
+#include "platform/cp437.h"
+
+namespace {
+
+constexpr char32_t CARRIAGE_RETURN = 13, LINE_FEED = 10, ESCAPE = 27, BACKSPACE = 8, DEL = 127;
+
+}  // namespace
+
+Key game_key(char32_t ch) {
+    if (ch == CARRIAGE_RETURN || ch == LINE_FEED) return character_key(KEY_ENTER);
+    // Code 0 is reserved for the start of an extended key.
+    if (ch == 0) return extended_key(SCAN_OTHER);
+    if (ch < 0x80) return character_key(static_cast<std::uint8_t>(ch));
+    return character_key(cp437_from_unicode(ch));
+}
+
+Key game_key(SpecialKey key) {
+    switch (key) {
+        case SpecialKey::up:
+            return extended_key(SCAN_UP);
+        case SpecialKey::down:
+            return extended_key(SCAN_DOWN);
+        case SpecialKey::left:
+            return extended_key(SCAN_LEFT);
+        case SpecialKey::right:
+            return extended_key(SCAN_RIGHT);
+        case SpecialKey::home:
+            return extended_key(SCAN_HOME);
+        case SpecialKey::end:
+            return extended_key(SCAN_END);
+        case SpecialKey::delete_key:
+            return extended_key(SCAN_DELETE);
+        case SpecialKey::backspace:
+            return character_key(static_cast<std::uint8_t>(BACKSPACE));
+        case SpecialKey::enter:
+            return character_key(KEY_ENTER);
+        case SpecialKey::f1:
+            return character_key('1');
+        case SpecialKey::f2:
+            return character_key('2');
+        case SpecialKey::f3:
+            return character_key('3');
+        case SpecialKey::f4:
+            return character_key('4');
+        case SpecialKey::f5:
+            return character_key('5');
+        case SpecialKey::other:
+            break;
+    }
+    return extended_key(SCAN_OTHER);
+}
+
+std::optional<TextKey> text_key(char32_t ch) {
+    if (ch == CARRIAGE_RETURN || ch == LINE_FEED) return TextKey{TextKeyKind::enter, {}};
+    if (ch == ESCAPE) return TextKey{TextKeyKind::escape, {}};
+    if (ch == BACKSPACE || ch == DEL) return TextKey{TextKeyKind::backspace, {}};
+    if (ch < 0x20 || (ch >= 0x80 && ch < 0xA0)) return std::nullopt;
+    return TextKey{TextKeyKind::text, utf8_encode(ch)};
+}
+
+std::optional<TextKey> text_key(SpecialKey key) {
+    switch (key) {
+        case SpecialKey::left:
+            return TextKey{TextKeyKind::left, {}};
+        case SpecialKey::right:
+            return TextKey{TextKeyKind::right, {}};
+        case SpecialKey::home:
+            return TextKey{TextKeyKind::home, {}};
+        case SpecialKey::end:
+            return TextKey{TextKeyKind::end, {}};
+        case SpecialKey::delete_key:
+            return TextKey{TextKeyKind::delete_key, {}};
+        case SpecialKey::backspace:
+            return TextKey{TextKeyKind::backspace, {}};
+        case SpecialKey::enter:
+            return TextKey{TextKeyKind::enter, {}};
+        default:
+            break;
+    }
+    return std::nullopt;
+}
+
+std::string utf8_encode(char32_t ch) {
+    if (ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) ch = 0xFFFD;
+    std::string out;
+    if (ch < 0x80) {
+        out += static_cast<char>(ch);
+    } else if (ch < 0x800) {
+        out += static_cast<char>(0xC0 | (ch >> 6));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    } else if (ch < 0x10000) {
+        out += static_cast<char>(0xE0 | (ch >> 12));
+        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (ch >> 18));
+        out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    }
+    return out;
+}

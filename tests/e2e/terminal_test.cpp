@@ -1,0 +1,275 @@
+// The game in a real terminal: the first screen, keys, small terminals, and every way
+// out leaving the terminal as it was.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/tmux_harness.h"
+
+namespace e2e {
+namespace {
+
+// The first screen at the first prompt, rows 2-25, with the cursor's cell (1A, row 5,
+// columns 21-22) blank. Row 1 holds the title.
+const std::vector<std::string> FIRST_SCREEN = {
+    "",
+    "Ver 3.0             A    B    C    D    E    F    G    H               3-28-86",
+    "                  ╔════╦════╦════╦════╦════╦════╦════╦════╗",
+    "                1 ║    ║    ║    ║    ║    ║    ║    ║    ║",
+    "                  ╠════╬════╬════╬════╬════╬════╬════╬════╣",
+    "                2 ║    ║    ║    ║    ║    ║    ║    ║    ║",
+    "                  ╠════╬════╬════╬════╬════╬════╬════╬════╣",
+    "                3 ║    ║    ║    ║    ║    ║    ║    ║    ║",
+    "                  ╠════╬════╬════╬════╬════╬════╬════╬════╣   60 Moves Left",
+    "                4 ║    ║    ║    ║ ░░ ║ ▓▓ ║    ║    ║    ║",
+    "                  ╠════╬════╬════╬════╬════╬════╬════╬════╣    ░░  2",
+    "                5 ║    ║    ║    ║ ▓▓ ║ ░░ ║    ║    ║    ║",
+    "                  ╠════╬════╬════╬════╬════╬════╬════╬════╣    ▓▓  2",
+    "                6 ║    ║    ║    ║    ║    ║    ║    ║    ║",
+    "                  ╠════╬════╬════╬════╬════╬════╬════╬════╣",
+    "                7 ║    ║    ║    ║    ║    ║    ║    ║    ║",
+    "                  ╠════╬════╬════╬════╬════╬════╬════╬════╣",
+    "                8 ║    ║    ║    ║    ║    ║    ║    ║    ║",
+    "                  ╚════╩════╩════╩════╩════╩════╩════╩════╝",
+    "",
+    "",
+    "Select Move or Command Letter",
+    "",
+    "<S>ave  <L>oad  <M>oves  <F>orfeit  <B>ack  <E>dit  <R>estart  <P>rint  <Q>uit",
+};
+
+constexpr std::string_view CURSOR = "██";
+constexpr std::string_view BLANKS = "  ";
+constexpr std::string_view HUMAN_DISC = "░░";
+
+// Pane rows of screen rows: one to one from 25 rows on; at 24 rows screen row 2 is left
+// out, so screen row r >= 3 is pane row r - 1.
+int pane_row(int screen_row, int pane_height) {
+    return pane_height == 24 && screen_row >= 3 ? screen_row - 1 : screen_row;
+}
+
+// The square (board row and column from 0) in the pane, as its two glyph characters.
+std::string square(const PaneText& pane, int i, int j, int pane_height = 25) {
+    return pane.text(pane_row(2 * i + 5, pane_height), 5 * j + 21, 5 * j + 22);
+}
+
+// The whole first screen, whatever the cursor shows at 1A, with the cursor's cell at
+// (i, j) (its glyph or the empty square under it).
+bool shows_first_screen(const PaneText& pane, int pane_height = 25, int i = 0, int j = 0) {
+    const std::string title = pane.row(1);
+    if (title.empty() || pane.text(1, 80, 80) != " ") return false;
+    for (int r = 2; r <= 25; ++r) {
+        if (pane_height == 24 && r == 2) continue;
+        const int row = pane_row(r, pane_height);
+        const std::string& want = FIRST_SCREEN[r - 2];
+        if (r != 2 * i + 5) {
+            if (pane.row(row) != want) return false;
+            continue;
+        }
+        const int col = 5 * j + 21;
+        if (pane.text(row, 1, col - 1) + "  " + pane.text(row, col + 2, 80) !=
+            PaneText(want).text(1, 1, 80))
+            return false;
+        const std::string cell = square(pane, i, j, pane_height);
+        if (cell != CURSOR && cell != BLANKS) return false;
+    }
+    return pane.rows() == pane_height;
+}
+
+TEST(Terminal, FirstScreenAt80x25BlinksTheCursorOn1A) {
+    TmuxSession tmux(game_command());
+    ASSERT_TRUE(
+        tmux.wait_for("first screen", [](const PaneText& p) { return shows_first_screen(p); }));
+    // Both halves of the blink show.
+    ASSERT_TRUE(tmux.wait_for("cursor on 1A", [](const PaneText& p) {
+        return shows_first_screen(p) && square(p, 0, 0) == CURSOR;
+    }));
+    ASSERT_TRUE(tmux.wait_for("empty 1A", [](const PaneText& p) {
+        return shows_first_screen(p) && square(p, 0, 0) == BLANKS;
+    }));
+    EXPECT_EQ(tmux.query("#{cursor_flag}"), "0") << "the terminal's own cursor is hidden";
+}
+
+TEST(Terminal, ArrowKeysMoveTheCursorAndStopAtTheEdge) {
+    TmuxSession tmux(game_command());
+    ASSERT_TRUE(
+        tmux.wait_for("first screen", [](const PaneText& p) { return shows_first_screen(p); }));
+    tmux.send_keys({"Right", "Down"});
+    ASSERT_TRUE(tmux.wait_for("cursor on 2B", [](const PaneText& p) {
+        return shows_first_screen(p, 25, 1, 1) && square(p, 1, 1) == CURSOR;
+    }));
+    tmux.send_keys({"Left", "Left", "Left"});
+    ASSERT_TRUE(tmux.wait_for("cursor on 2A", [](const PaneText& p) {
+        return shows_first_screen(p, 25, 1, 0) && square(p, 1, 0) == CURSOR;
+    }));
+}
+
+TEST(Terminal, EnterOn3EPlaysTheMove) {
+    TmuxSession tmux(game_command());
+    ASSERT_TRUE(
+        tmux.wait_for("first screen", [](const PaneText& p) { return shows_first_screen(p); }));
+    tmux.send_keys({"Down", "Down", "Right", "Right", "Right", "Right", "Enter"});
+    // The computer may answer; the prompt comes back once it is done.
+    ASSERT_TRUE(tmux.wait_for("3E played and the prompt back", [](const PaneText& p) {
+        return square(p, 2, 4) == HUMAN_DISC && p.row(23) == "Select Move or Command Letter";
+    }));
+    const PaneText& pane = tmux.last();
+    const std::string moves_left = pane.text(10, 63, 77);
+    if (moves_left == "59 Moves Left  ") {
+        EXPECT_EQ(square(pane, 3, 4), HUMAN_DISC) << pane.dump();
+        EXPECT_EQ(pane.text(12, 64, 69), "░░  4 ") << pane.dump();
+        EXPECT_EQ(pane.text(14, 64, 69), "▓▓  1 ") << pane.dump();
+    } else {
+        EXPECT_EQ(moves_left, "58 Moves Left  ") << pane.dump();
+        const int human = std::stoi(pane.text(12, 67, 68));
+        const int computer = std::stoi(pane.text(14, 67, 68));
+        EXPECT_EQ(human + computer, 6) << pane.dump();
+    }
+}
+
+TEST(Terminal, At24RowsTheWholeGameShowsWithoutRow2) {
+    TmuxSession tmux(game_command(), {.height = 24});
+    ASSERT_TRUE(tmux.wait_for("first screen without row 2",
+                              [](const PaneText& p) { return shows_first_screen(p, 24); }));
+    EXPECT_TRUE(tmux.last().row(2).starts_with("Ver 3.0")) << tmux.last().dump();
+    EXPECT_TRUE(tmux.last().row(24).starts_with("<S>ave")) << tmux.last().dump();
+}
+
+TEST(Terminal, ASmallTerminalShowsANoticeAndTheGameComesBackWhole) {
+    TmuxSession tmux(game_command());
+    ASSERT_TRUE(
+        tmux.wait_for("first screen", [](const PaneText& p) { return shows_first_screen(p); }));
+    tmux.send_keys({"Right"});
+    ASSERT_TRUE(tmux.wait_for("cursor on 1B", [](const PaneText& p) {
+        return shows_first_screen(p, 25, 0, 1) && square(p, 0, 1) == CURSOR;
+    }));
+
+    struct Size {
+        int width, height;
+    };
+    for (const Size small : {Size{70, 20}, Size{80, 23}, Size{79, 30}}) {
+        SCOPED_TRACE(std::to_string(small.width) + "x" + std::to_string(small.height));
+        tmux.resize(small.width, small.height);
+        ASSERT_TRUE(tmux.wait_for("size notice", [&](const PaneText& p) {
+            return p.find("too small") != 0 && p.find("║") == 0 &&
+                   p.find(std::to_string(small.width) + "x" + std::to_string(small.height)) != 0;
+        }));
+        tmux.resize(80, 25);
+        ASSERT_TRUE(tmux.wait_for("the game again, cursor still on 1B", [](const PaneText& p) {
+            return shows_first_screen(p, 25, 0, 1) && square(p, 0, 1) == CURSOR;
+        }));
+    }
+
+    // Larger than needed: the screen stands at the top left.
+    tmux.resize(100, 30);
+    ASSERT_TRUE(tmux.wait_for("the game at the top left", [](const PaneText& p) {
+        for (int r = 2; r <= 25; ++r)
+            if (r != 5 && p.row(r) != FIRST_SCREEN[r - 2]) return false;
+        return p.rows() == 30 && square(p, 0, 1) == CURSOR && p.row(26).empty();
+    }));
+    EXPECT_FALSE(game_exit(tmux.capture()).has_value()) << "the game is still running";
+}
+
+TEST(Terminal, WithoutUtf8TheSidesAndTheCursorStayApart) {
+    TmuxSession tmux(game_command(), {.locale = "C"});
+    ASSERT_TRUE(tmux.wait_for("look-alike board with the cursor", [](const PaneText& p) {
+        return square(p, 3, 3) == "OO" && square(p, 3, 4) == "XX" && square(p, 0, 0) == "##" &&
+               p.row(4).starts_with("                  +====+====+") &&
+               p.text(12, 64, 68) == "OO  2";
+    }));
+}
+
+TEST(Terminal, WithoutAUsableTerminalItExitsWithOneLineOnStandardError) {
+    struct Case {
+        const char* name;
+        const char* run;  // the game's command line; $GAME is the game
+    };
+    const Case cases[] = {
+        {"stdin not a terminal", "$GAME </dev/null"},
+        {"stdout not a terminal", "$GAME >/dev/null"},
+        {"TERM dumb", "TERM=dumb $GAME"},
+        {"TERM unknown", "TERM=no-such-terminal $GAME"},
+        {"TERM unset", "env -u TERM $GAME"},
+    };
+    std::string script = "GAME=" + shell_quote(REVERSI_BINARY) + "; ";
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string n = std::to_string(i);
+        script += std::string(cases[i].run) + " 2>" + n + ".err; echo $? >" + n + ".status; ";
+    }
+    script += "echo all-done; exec sleep 3600";
+
+    TmuxSession tmux(script);
+    ASSERT_TRUE(
+        tmux.wait_for("all cases run", [](const PaneText& p) { return p.find("all-done") != 0; }));
+    EXPECT_EQ(tmux.query("#{alternate_on}"), "0");
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const std::string base = tmux.directory() + "/" + std::to_string(i);
+        std::ifstream status_file(base + ".status");
+        int status = -1;
+        status_file >> status;
+        EXPECT_EQ(status, 1);
+        std::ifstream err_file(base + ".err");
+        std::stringstream err;
+        err << err_file.rdbuf();
+        const std::string message = err.str();
+        EXPECT_TRUE(message.starts_with("reversi: ")) << message;
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    }
+}
+
+// Every way out gives the terminal back: modes, cursor, normal screen, keypad.
+void expect_terminal_restored(TmuxSession& tmux, const GameExit& exit) {
+    EXPECT_TRUE(exit.modes_kept) << tmux.last().dump();
+    EXPECT_EQ(tmux.query("#{cursor_flag}"), "1") << "cursor visible";
+    EXPECT_EQ(tmux.query("#{alternate_on}"), "0") << "normal screen";
+    EXPECT_EQ(tmux.query("#{keypad_flag}"), "0") << "keypad mode off";
+}
+
+TEST(Terminal, SignalsEndTheGameAndRestoreTheTerminal) {
+    struct Case {
+        const char* name;
+        int signo;
+        int status;
+    };
+    const Case cases[] = {
+        {"SIGTERM", SIGTERM, 143},
+        {"SIGINT", SIGINT, 130},
+        {"SIGHUP", SIGHUP, 129},
+        // A crash: the terminal is put back, then the signal kills the game as it would.
+        {"SIGABRT", SIGABRT, 128 + SIGABRT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TmuxSession tmux(game_command());
+        ASSERT_TRUE(
+            tmux.wait_for("first screen", [](const PaneText& p) { return shows_first_screen(p); }));
+        const pid_t game = tmux.wait_for_process(REVERSI_BINARY);
+        ASSERT_GT(game, 0);
+        ASSERT_EQ(kill(game, c.signo), 0);
+        ASSERT_TRUE(tmux.wait_for("the game's end", has_game_exit));
+        const GameExit exit = *game_exit(tmux.last());
+        EXPECT_EQ(exit.status, c.status);
+        expect_terminal_restored(tmux, exit);
+    }
+}
+
+TEST(Terminal, QuitLeavesTheTopOfTheScreenAboveThePrompt) {
+    TmuxSession tmux(game_command());
+    ASSERT_TRUE(
+        tmux.wait_for("first screen", [](const PaneText& p) { return shows_first_screen(p); }));
+    tmux.send_keys({"q"});
+    ASSERT_TRUE(tmux.wait_for("the game's end", has_game_exit));
+    const GameExit exit = *game_exit(tmux.last());
+    EXPECT_EQ(exit.status, 0);
+    EXPECT_EQ(exit.row, 16) << "what follows the game starts on row 16\n" << tmux.last().dump();
+    expect_terminal_restored(tmux, exit);
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,305 @@
+#include "e2e/tmux_harness.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace e2e {
+namespace {
+
+constexpr std::string_view SESSION = "e2e";
+constexpr std::string_view EXIT_MARK = "reversi exited: ";
+
+std::u32string decode_utf8(std::string_view s) {
+    std::u32string out;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        const int length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        char32_t ch = length == 1 ? b : b & (0xFF >> (length + 1));
+        for (int k = 1; k < length && i + k < s.size(); ++k)
+            ch = (ch << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        out += ch;
+        i += length;
+    }
+    return out;
+}
+
+std::string encode_utf8(std::u32string_view s) {
+    std::string out;
+    for (char32_t ch : s) {
+        if (ch < 0x80) {
+            out += static_cast<char>(ch);
+        } else if (ch < 0x800) {
+            out += static_cast<char>(0xC0 | (ch >> 6));
+            out += static_cast<char>(0x80 | (ch & 0x3F));
+        } else if (ch < 0x10000) {
+            out += static_cast<char>(0xE0 | (ch >> 12));
+            out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (ch & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (ch >> 18));
+            out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (ch & 0x3F));
+        }
+    }
+    return out;
+}
+
+// The test's own environment without anything tying tmux to another server or locale.
+std::vector<std::string> tmux_environment(const std::string& locale) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string_view var = *e;
+        if (var.starts_with("TMUX") || var.starts_with("LANG=") || var.starts_with("LC_")) continue;
+        env.emplace_back(var);
+    }
+    env.push_back("LANG=" + locale);
+    env.push_back("LC_ALL=" + locale);
+    return env;
+}
+
+// Runs a program to its end; its standard output and error together.
+std::string run(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                int* status_out = nullptr) {
+    int out[2];
+    if (pipe(out) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, out[1]);
+    std::vector<char*> args, envp;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string output;
+    char buffer[4096];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        output.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(out[0]);
+    int status = -1;
+    if (spawned == 0) waitpid(pid, &status, 0);
+    if (status_out != nullptr) *status_out = status;
+    return output;
+}
+
+std::vector<pid_t> children_of(pid_t pid) {
+    std::vector<pid_t> children;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    for (pid_t child; in >> child;) children.push_back(child);
+    return children;
+}
+
+}  // namespace
+
+PaneText::PaneText(std::string_view captured) {
+    while (!captured.empty()) {
+        const std::size_t end = captured.find('\n');
+        rows_.push_back(decode_utf8(captured.substr(0, end)));
+        if (end == std::string_view::npos) break;
+        captured.remove_prefix(end + 1);
+    }
+    for (std::u32string& row : rows_)
+        while (!row.empty() && row.back() == U' ') row.pop_back();
+}
+
+std::string PaneText::row(int r) const {
+    if (r < 1 || r > rows()) return {};
+    return encode_utf8(rows_[r - 1]);
+}
+
+std::string PaneText::text(int r, int first, int last) const {
+    std::u32string cells(static_cast<std::size_t>(last - first + 1), U' ');
+    if (r >= 1 && r <= rows()) {
+        const std::u32string& row = rows_[r - 1];
+        for (int c = first; c <= last; ++c)
+            if (c >= 1 && c <= static_cast<int>(row.size())) cells[c - first] = row[c - 1];
+    }
+    return encode_utf8(cells);
+}
+
+int PaneText::find(std::string_view needle) const {
+    for (int r = 1; r <= rows(); ++r)
+        if (row(r).find(needle) != std::string::npos) return r;
+    return 0;
+}
+
+std::string PaneText::dump() const {
+    std::ostringstream out;
+    for (int r = 1; r <= rows(); ++r) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%2d|", r);
+        out << number << row(r) << "\n";
+    }
+    return out.str();
+}
+
+TmuxSession::TmuxSession(const std::string& shell_command, const TmuxOptions& options) {
+    char dir_template[] = "/tmp/reversi-e2e-XXXXXX";
+    if (mkdtemp(dir_template) == nullptr) {
+        ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
+        return;
+    }
+    directory_ = dir_template;
+    socket_ = directory_ + "/tmux.sock";
+    const std::string config = directory_ + "/tmux.conf";
+    std::ofstream(config) << "set -g status off\n"
+                             "set -g default-shell /bin/sh\n"
+                             "set -g default-terminal "
+                          << options.term
+                          << "\n"
+                             "set -g history-limit 0\n";
+    int status = 0;
+    const std::string output = run({"tmux",        "-u",
+                                    "-S",          socket_,
+                                    "-f",          config,
+                                    "new-session", "-d",
+                                    "-s",          std::string(SESSION),
+                                    "-c",          directory_,
+                                    "-x",          std::to_string(options.width),
+                                    "-y",          std::to_string(options.height),
+                                    "-e",          "LANG=" + options.locale,
+                                    "-e",          "LC_ALL=" + options.locale,
+                                    shell_command},
+                                   tmux_environment(options.locale), &status);
+    if (status != 0) ADD_FAILURE() << "tmux new-session failed: " << output;
+}
+
+TmuxSession::~TmuxSession() {
+    if (directory_.empty()) return;
+    tmux({"kill-server"});
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
+}
+
+std::string TmuxSession::tmux(std::initializer_list<std::string_view> args) {
+    std::vector<std::string> argv{"tmux", "-u", "-S", socket_};
+    for (std::string_view a : args) argv.emplace_back(a);
+    return run(argv, tmux_environment("C.UTF-8"));
+}
+
+void TmuxSession::send_keys(std::initializer_list<std::string_view> keys) {
+    for (std::string_view key : keys) tmux({"send-keys", "-t", SESSION, key});
+}
+
+void TmuxSession::send_text(std::string_view text) {
+    tmux({"send-keys", "-t", SESSION, "-l", text});
+}
+
+void TmuxSession::resize(int width, int height) {
+    tmux({"resize-window", "-t", SESSION, "-x", std::to_string(width), "-y",
+          std::to_string(height)});
+}
+
+PaneText TmuxSession::capture() {
+    return PaneText(tmux({"capture-pane", "-p", "-t", SESSION}));
+}
+
+testing::AssertionResult TmuxSession::wait_for(std::string_view what,
+                                               const std::function<bool(const PaneText&)>& ready,
+                                               std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        last_ = capture();
+        if (ready(last_)) return testing::AssertionSuccess();
+        if (std::chrono::steady_clock::now() >= deadline)
+            return testing::AssertionFailure()
+                   << "no " << what << " within " << timeout.count() << " ms; the pane shows:\n"
+                   << last_.dump();
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
+std::string TmuxSession::query(std::string_view format) {
+    std::string out = tmux({"display-message", "-p", "-t", SESSION, format});
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
+pid_t TmuxSession::pane_pid() {
+    return std::atoi(query("#{pane_pid}").c_str());
+}
+
+pid_t TmuxSession::wait_for_process(const std::string& executable,
+                                    std::chrono::milliseconds timeout) {
+    std::error_code error;
+    const auto wanted = std::filesystem::canonical(executable, error);
+    const pid_t shell = pane_pid();
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    do {
+        for (pid_t child : children_of(shell)) {
+            const auto exe =
+                std::filesystem::read_symlink("/proc/" + std::to_string(child) + "/exe", error);
+            if (!error && exe == wanted) return child;
+        }
+        std::this_thread::sleep_for(10ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return -1;
+}
+
+std::string game_command(std::string_view prefix, std::string_view suffix) {
+    std::string command = "modes=$(stty -g); ";
+    command += prefix;
+    command += " ";
+    command += shell_quote(REVERSI_BINARY);
+    command += " ";
+    command += suffix;
+    command +=
+        "; status=$?; if [ \"$(stty -g)\" = \"$modes\" ]; then kept=yes; else kept=no; fi; "
+        "printf '";
+    command += EXIT_MARK;
+    command += "status=%d modes-kept=%s\\n' \"$status\" \"$kept\"; exec sleep 3600";
+    return command;
+}
+
+std::optional<GameExit> game_exit(const PaneText& pane) {
+    const int r = pane.find(EXIT_MARK);
+    if (r == 0) return std::nullopt;
+    const std::string line = pane.row(r);
+    GameExit result;
+    result.row = r;
+    char kept[8] = {};
+    const char* fields = line.c_str() + line.find(EXIT_MARK) + EXIT_MARK.size();
+    if (std::sscanf(fields, "status=%d modes-kept=%7s", &result.status, kept) != 2)
+        return std::nullopt;
+    result.modes_kept = std::strcmp(kept, "yes") == 0;
+    return result;
+}
+
+std::string shell_quote(std::string_view text) {
+    std::string out = "'";
+    for (char ch : text) {
+        if (ch == '\'')
+            out += "'\\''";
+        else
+            out += ch;
+    }
+    return out + "'";
+}
+
+}  // namespace e2e

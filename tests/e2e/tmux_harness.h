@@ -1,0 +1,123 @@
+// Runs the real game in a real terminal: a private tmux server with one window, keys in,
+// the pane's text out. Each TmuxSession starts its own server on its own socket (in a
+// fresh temporary directory) and, when it goes, kills that server only.
+//
+//     TmuxSession tmux(game_command());            // 80x25, UTF-8
+//     ASSERT_TRUE(tmux.wait_for("first prompt", [](const PaneText& p) {
+//         return p.row(23).starts_with("Select Move");
+//     }));
+//     tmux.send_keys({"Right", "Enter"});          // tmux key names
+//     tmux.send_text("game1");                     // typed literally
+//     ASSERT_TRUE(tmux.wait_for("the game ended", has_game_exit));
+//     EXPECT_EQ(game_exit(tmux.last())->status, 0);
+//
+// Never sleep for a fixed time: wait_for polls the pane until the expected screen shows
+// or its deadline passes, and then reports the last screen it saw.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+
+// Long enough for a sanitizer build on a busy machine; a passing test never waits it out.
+inline constexpr std::chrono::milliseconds DEFAULT_TIMEOUT = 15s;
+
+// The pane's visible rows. Rows and columns count from 1, as on the game's screen; every
+// glyph the game draws takes one column.
+class PaneText {
+  public:
+    PaneText() = default;
+    explicit PaneText(std::string_view captured);
+
+    int rows() const { return static_cast<int>(rows_.size()); }
+    // One row in UTF-8, trailing blanks trimmed; empty past the last row.
+    std::string row(int r) const;
+    // Columns first..last of a row, blanks where the row is shorter.
+    std::string text(int r, int first, int last) const;
+    // The first row (from 1) containing `needle`, or 0.
+    int find(std::string_view needle) const;
+    // Every row numbered, for failure messages.
+    std::string dump() const;
+
+  private:
+    std::vector<std::u32string> rows_;
+};
+
+struct TmuxOptions {
+    int width = 80, height = 25;
+    std::string locale = "C.UTF-8";  // LANG and LC_ALL in the pane
+    std::string term = "screen";     // TERM in the pane
+};
+
+class TmuxSession {
+  public:
+    // Starts the server and runs `shell_command` by /bin/sh in its only window, in
+    // directory().
+    explicit TmuxSession(const std::string& shell_command, const TmuxOptions& options = {});
+    ~TmuxSession();
+    TmuxSession(const TmuxSession&) = delete;
+    TmuxSession& operator=(const TmuxSession&) = delete;
+
+    // tmux key names, each one key: "Up", "Enter", "Escape", "F1", "BSpace", "C-c", "q".
+    void send_keys(std::initializer_list<std::string_view> keys);
+    // Text typed as it is, character by character.
+    void send_text(std::string_view text);
+    void resize(int width, int height);
+
+    PaneText capture();
+    // Captures the pane until `ready` holds; on failure the message names `what` and shows
+    // the last screen. last() is the capture that was judged.
+    testing::AssertionResult wait_for(std::string_view what,
+                                      const std::function<bool(const PaneText&)>& ready,
+                                      std::chrono::milliseconds timeout = DEFAULT_TIMEOUT);
+    const PaneText& last() const { return last_; }
+
+    // A tmux format about the pane, e.g. "#{cursor_flag}" or "#{alternate_on}".
+    std::string query(std::string_view format);
+    pid_t pane_pid();
+    // A process under the pane's shell running `executable` (a path), or -1 after timeout.
+    pid_t wait_for_process(const std::string& executable,
+                           std::chrono::milliseconds timeout = DEFAULT_TIMEOUT);
+
+    // A fresh directory, the command's working directory, removed with the session.
+    const std::string& directory() const { return directory_; }
+
+  private:
+    std::string tmux(std::initializer_list<std::string_view> args);
+
+    std::string directory_;
+    std::string socket_;
+    PaneText last_;
+};
+
+// A shell command for TmuxSession: runs the game (with `prefix` in front of it, such as
+// "TERM=dumb" or "cd dir &&"), then prints one line that game_exit reads, and keeps the
+// pane open so the screen stays for capture.
+std::string game_command(std::string_view prefix = {}, std::string_view suffix = {});
+
+struct GameExit {
+    int status = -1;
+    bool modes_kept = false;  // the terminal's modes are exactly those from before the game
+    int row = 0;              // where the line stands in the pane
+};
+// The line game_command printed after the game, if it has.
+std::optional<GameExit> game_exit(const PaneText& pane);
+inline bool has_game_exit(const PaneText& pane) {
+    return game_exit(pane).has_value();
+}
+
+// `text` quoted for /bin/sh.
+std::string shell_quote(std::string_view text);
+
+}  // namespace e2e
