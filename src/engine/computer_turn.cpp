@@ -17,6 +17,17 @@ constexpr int CORNER_COUNT = 4;
 // always accepted: a weak move against a strong corner reply can net below -32767.
 constexpr int LOWEST_SCORE = std::numeric_limits<int>::min();
 
+// A move can flank only through a neighbouring disc of the opponent; checking that first
+// spares most of the scans of squares that flank nothing, without changing any result.
+bool next_to(const Board& board, int row, int col, Cell opponent) {
+    for (int r = row - 1; r <= row + 1; ++r) {
+        if (r < 0 || r >= BOARD_SIZE) continue;
+        for (int c = col - 1; c <= col + 1; ++c)
+            if (c >= 0 && c < BOARD_SIZE && board[r][c] == opponent) return true;
+    }
+    return false;
+}
+
 // The best human reply to the trial on the board, among the reply squares inside the
 // window; 0 when there is none. Stops as soon as the candidate can no longer reach
 // best_score. Scores are int, so own - reply cannot overflow.
@@ -27,6 +38,7 @@ int best_reply(Position& position, int scan_length, int own, int best_score) {
         const Square s = reply_squares[k];
         if (!in_search_window(position.search_window, s.row, s.col)) continue;
         if (position.board[s.row][s.col] != EMPTY) continue;
+        if (!next_to(position.board, s.row, s.col, COMPUTER)) continue;
         const ScanResult r = scan_move(position, s.row, s.col, HUMAN, SCAN_TEST);
         if (!r.move_legal) continue;
         if (r.move_score > reply) reply = r.move_score;
@@ -62,6 +74,7 @@ Choice search_best_move(Position& position, const EngineState& engine, Random& r
                 trial_on_board = false;
             }
             if (col < window.left || col > window.right) continue;
+            if (!next_to(position.board, row, col, HUMAN)) continue;
             const ScanResult trial = scan_move(position, row, col, COMPUTER, SCAN_TRIAL);
             if (!trial.move_legal) continue;
             trial_on_board = true;

@@ -149,21 +149,36 @@ TEST(ComputerTurn, FirstLegalCandidateIsAcceptedHoweverLowItNets) {
     EXPECT_EQ(random.draws, 0);
 }
 
-// 1B (own 100) is answered only by the human's 1A at -380: it nets 480 but records 100,
-// so 6D (own 300, no reply) beats it afterwards.
-TEST(ComputerTurn, ReplyBelowZeroIsNotSubtractedFromTheRecordedScore) {
-    Turn t({"..OXO...", "........", "........", "........", "........", "....OX..", "........",
-            "........"});
-    t.zero_weights();
-    t.position.computer_weights[0][1] = 60;     // 1B: own 100
-    t.position.computer_weights[0][5] = -1000;  // 1F: own -960, dropped unweighed
-    t.position.computer_weights[5][3] = 260;    // 6D: own 300
-    t.position.human_weights[0][0] = -500;      // 1A after 1B: 2 x 3 x 20 - 500
-    ScriptedRandom random({0.9});
-    const Choice choice = t.search(random);
-    EXPECT_EQ(choice.row, 5);
-    EXPECT_EQ(choice.col, 3);
-    EXPECT_EQ(choice.best_score, 300);
+// Candidates 1B, 1F and 6D in this order. 1B is answered only by the human's 1A, and 1F
+// only by 1G; 6D has no reply.
+TEST(ComputerTurn, NegativeRepliesAndTheOwnScoreCheck) {
+    struct Case {
+        const char* name;
+        std::int16_t own_1b, own_1f, own_6d, reply_1a, reply_1g;  // weights of those squares
+        int row, col, best_score;
+    };
+    const Case cases[] = {
+        // 1B nets 100 + 380 but records its own 100, so 6D (300) beats it afterwards.
+        {"a reply below 0 is not subtracted", 60, -1000, 260, -500, 0, 5, 3, 300},
+        // 1F (own -10) is below the 100 recorded and gets no reply scan, although its
+        // reply of 120 - 5000 would net it far above.
+        {"own below the recorded score drops", 60, -50, -2000, -500, -5000, 0, 1, 100},
+    };
+    for (const Case& c : cases) {
+        Turn t({"..OXO...", "........", "........", "........", "........", "....OX..", "........",
+                "........"});
+        t.zero_weights();
+        t.position.computer_weights[0][1] = c.own_1b;  // own 40 + this
+        t.position.computer_weights[0][5] = c.own_1f;
+        t.position.computer_weights[5][3] = c.own_6d;
+        t.position.human_weights[0][0] = c.reply_1a;  // reply 2 x 3 x 20 + this
+        t.position.human_weights[0][6] = c.reply_1g;
+        ScriptedRandom random({0.9});
+        const Choice choice = t.search(random);
+        EXPECT_EQ(choice.row, c.row) << c.name;
+        EXPECT_EQ(choice.col, c.col) << c.name;
+        EXPECT_EQ(choice.best_score, c.best_score) << c.name;
+    }
 }
 
 // The only computer move is 8B (own 40); the human can answer with 1A (the corner) and 5H
