@@ -64,8 +64,10 @@ TEST(PrintCommand, SendsTheBoardAndChangesNothing) {
     EXPECT_EQ(s.sc.printer.printouts[1], s.sc.printer.printouts[0]);
     expect_same_state(s.game, reference.game, "print");
     // The marks stay; only the Moves message went when the next key was accepted.
-    for (int row = 1; row <= 25; ++row)
-        if (row != MESSAGE_ROW) EXPECT_EQ(s.sc.row(row), reference.sc.row(row)) << "row " << row;
+    for (int row = 1; row <= 25; ++row) {
+        if (row == MESSAGE_ROW) continue;
+        EXPECT_EQ(s.sc.row(row), reference.sc.row(row)) << "row " << row;
+    }
     EXPECT_FALSE(s.game.ui.status_line_dirty);
 }
 
