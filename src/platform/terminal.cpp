@@ -175,6 +175,8 @@ void CursesTerminal::start() {
     keypad(stdscr, TRUE);
     nodelay(stdscr, TRUE);
     set_escdelay(ESCAPE_DELAY_MS);
+    // Screen updates are a few cells; checking for typed keys before each costs more.
+    typeahead(-1);
     curs_set(0);
     leaveok(stdscr, TRUE);
 
