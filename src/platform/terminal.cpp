@@ -136,12 +136,14 @@ class CursesTerminal final : public Terminal {
   private:
     struct Input {
         bool special = false;  // a curses key code rather than a character
+        bool alt = false;      // a character typed with Alt, which terminals send after Escape
         wint_t code = 0;
     };
     enum class Woke : std::uint8_t { input, timeout, closed };
 
     Woke next_input(std::optional<SteadyClock::time_point> deadline, Input& input);
     bool read_input(Input& input);
+    bool read_curses_key(Input& input);
     void take_new_size();
     void draw_size_notice();
     void send_changes();
@@ -163,6 +165,7 @@ class CursesTerminal final : public Terminal {
     bool full_redraw_ = true;
     bool caret_shown_ = false;
     int empty_reads_ = 0;
+    std::optional<Input> read_ahead_;
     std::optional<int> end_status_;
     std::string clear_bytes_;
 };
@@ -216,8 +219,10 @@ WaitResult CursesTerminal::wait(int max_polls) {
         static_cast<int>((elapsed + POLL_LENGTH - std::chrono::nanoseconds(1)) / POLL_LENGTH), 1,
         max_polls);
     if (woke == Woke::closed) return {Key{KeyKind::closed, 0}, polls};
-    const Key key = input.special ? game_key(special_key(static_cast<int>(input.code)))
-                                  : game_key(static_cast<char32_t>(input.code));
+    // Alt combinations are special keys that the game ignores.
+    const Key key = input.alt       ? extended_key(SCAN_OTHER)
+                    : input.special ? game_key(special_key(static_cast<int>(input.code)))
+                                    : game_key(static_cast<char32_t>(input.code));
     return {key, polls};
 }
 
@@ -226,6 +231,7 @@ TextKey CursesTerminal::read_text_key() {
         render();
         Input input;
         if (next_input(std::nullopt, input) != Woke::input) return {TextKeyKind::closed, {}};
+        if (input.alt) continue;
         const std::optional<TextKey> key = input.special
                                                ? text_key(special_key(static_cast<int>(input.code)))
                                                : text_key(static_cast<char32_t>(input.code));
@@ -284,10 +290,33 @@ CursesTerminal::Woke CursesTerminal::next_input(std::optional<SteadyClock::time_
             return Woke::closed;
         }
         was_readable = (fds[0].revents & POLLIN) != 0;
+        if (!was_readable) empty_reads_ = 0;
     }
 }
 
+// The next key, without waiting: Escape followed at once by a character is that
+// character with Alt; Escape followed by anything else is Escape, and the rest comes next.
 bool CursesTerminal::read_input(Input& input) {
+    if (read_ahead_) {
+        input = *read_ahead_;
+        read_ahead_.reset();
+        return true;
+    }
+    if (!read_curses_key(input)) return false;
+    constexpr wint_t ESCAPE = 27;
+    if (input.special || input.code != ESCAPE) return true;
+    // ncurses has already waited the escape delay for a sequence to follow.
+    Input next;
+    if (!read_curses_key(next)) return true;
+    if (!next.special && next.code >= 0x20 && next.code != 127) {
+        input = {false, true, next.code};
+        return true;
+    }
+    read_ahead_ = next;
+    return true;
+}
+
+bool CursesTerminal::read_curses_key(Input& input) {
     for (;;) {
         wint_t code = 0;
         const int kind = get_wch(&code);
@@ -301,7 +330,7 @@ bool CursesTerminal::read_input(Input& input) {
             }
             continue;
         }
-        input = {kind == KEY_CODE_YES, code};
+        input = {kind == KEY_CODE_YES, false, code};
         return true;
     }
 }

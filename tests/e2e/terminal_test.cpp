@@ -109,6 +109,18 @@ TEST(Terminal, ArrowKeysMoveTheCursorAndStopAtTheEdge) {
     }));
 }
 
+// Escape and Alt combinations are keys the game ignores: Alt-Q must not quit, and a lone
+// Escape must not swallow the arrow after it.
+TEST(Terminal, EscapeAndAltKeysAreIgnored) {
+    TmuxSession tmux(game_command());
+    ASSERT_TRUE(
+        tmux.wait_for("first screen", [](const PaneText& p) { return shows_first_screen(p); }));
+    tmux.send_keys({"M-q", "M-s", "Escape", "Right"});
+    ASSERT_TRUE(tmux.wait_for("cursor on 1B", [](const PaneText& p) {
+        return shows_first_screen(p, 25, 0, 1) && square(p, 0, 1) == CURSOR;
+    }));
+}
+
 TEST(Terminal, EnterOn3EPlaysTheMove) {
     TmuxSession tmux(game_command());
     ASSERT_TRUE(
@@ -234,12 +246,13 @@ void expect_terminal_restored(TmuxSession& tmux, const GameExit& exit) {
 TEST(Terminal, SignalsEndTheGameAndRestoreTheTerminal) {
     struct Case {
         const char* name;
-        int signo;
+        int signo;  // sent to the game; 0: Ctrl-C typed in the terminal
         int status;
     };
     const Case cases[] = {
-        {"SIGTERM", SIGTERM, 143},
+        {"Ctrl-C", 0, 130},
         {"SIGINT", SIGINT, 130},
+        {"SIGTERM", SIGTERM, 143},
         {"SIGHUP", SIGHUP, 129},
         // A crash: the terminal is put back, then the signal kills the game as it would.
         {"SIGABRT", SIGABRT, 128 + SIGABRT},
@@ -249,14 +262,36 @@ TEST(Terminal, SignalsEndTheGameAndRestoreTheTerminal) {
         TmuxSession tmux(game_command());
         ASSERT_TRUE(
             tmux.wait_for("first screen", [](const PaneText& p) { return shows_first_screen(p); }));
-        const pid_t game = tmux.wait_for_process(REVERSI_BINARY);
-        ASSERT_GT(game, 0);
-        ASSERT_EQ(kill(game, c.signo), 0);
+        if (c.signo == 0) {
+            tmux.send_keys({"C-c"});
+        } else {
+            const pid_t game = tmux.wait_for_process(REVERSI_BINARY);
+            ASSERT_GT(game, 0);
+            ASSERT_EQ(kill(game, c.signo), 0);
+        }
         ASSERT_TRUE(tmux.wait_for("the game's end", has_game_exit));
         const GameExit exit = *game_exit(tmux.last());
         EXPECT_EQ(exit.status, c.status);
         expect_terminal_restored(tmux, exit);
     }
+}
+
+// With SIGHUP ignored (nohup) nothing tells the game that its terminal closed but the
+// terminal itself: it must end rather than poll a dead terminal for ever.
+TEST(Terminal, AClosedTerminalEndsTheGame) {
+    TmuxSession tmux("trap '' HUP; " + shell_quote(REVERSI_BINARY) + "; echo $? >status");
+    ASSERT_TRUE(
+        tmux.wait_for("first screen", [](const PaneText& p) { return shows_first_screen(p); }));
+    const pid_t game = tmux.wait_for_process(REVERSI_BINARY);
+    ASSERT_GT(game, 0);
+    tmux.hang_up();
+    const std::string status_file = tmux.directory() + "/status";
+    ASSERT_TRUE(eventually("the game's end", [&] {
+        std::ifstream in(status_file);
+        std::string status;
+        return in >> status && status == "1";
+    }));
+    EXPECT_NE(kill(game, 0), 0) << "the game is gone";
 }
 
 TEST(Terminal, QuitLeavesTheTopOfTheScreenAboveThePrompt) {

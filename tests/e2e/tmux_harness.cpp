@@ -216,6 +216,10 @@ void TmuxSession::resize(int width, int height) {
           std::to_string(height)});
 }
 
+void TmuxSession::hang_up() {
+    tmux({"kill-pane", "-t", SESSION});
+}
+
 PaneText TmuxSession::capture() {
     return PaneText(tmux({"capture-pane", "-p", "-t", SESSION}));
 }
@@ -263,7 +267,9 @@ pid_t TmuxSession::wait_for_process(const std::string& executable,
 }
 
 std::string game_command(std::string_view prefix, std::string_view suffix) {
-    std::string command = "modes=$(stty -g); ";
+    // A trapped signal is reset for the game, which catches it itself; an ignored one
+    // would stay ignored.
+    std::string command = "trap true INT; modes=$(stty -g); ";
     command += prefix;
     command += " ";
     command += shell_quote(REVERSI_BINARY);
@@ -289,6 +295,18 @@ std::optional<GameExit> game_exit(const PaneText& pane) {
         return std::nullopt;
     result.modes_kept = std::strcmp(kept, "yes") == 0;
     return result;
+}
+
+testing::AssertionResult eventually(std::string_view what, const std::function<bool()>& condition,
+                                    std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return testing::AssertionFailure()
+                   << "no " << what << " within " << timeout.count() << " ms";
+        std::this_thread::sleep_for(10ms);
+    }
+    return testing::AssertionSuccess();
 }
 
 std::string shell_quote(std::string_view text) {

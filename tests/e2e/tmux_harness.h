@@ -74,6 +74,8 @@ class TmuxSession {
     // Text typed as it is, character by character.
     void send_text(std::string_view text);
     void resize(int width, int height);
+    // Closes the pane's terminal, as closing a terminal window does; the server ends too.
+    void hang_up();
 
     PaneText capture();
     // Captures the pane until `ready` holds; on failure the message names `what` and shows
@@ -102,8 +104,9 @@ class TmuxSession {
 };
 
 // A shell command for TmuxSession: runs the game (with `prefix` in front of it, such as
-// "TERM=dumb" or "cd dir &&"), then prints one line that game_exit reads, and keeps the
-// pane open so the screen stays for capture.
+// "TERM=dumb", and `suffix` after it, such as "</dev/null"), then prints one line that
+// game_exit reads, and keeps the pane open so the screen stays for capture. The shell
+// outlives a Ctrl-C typed into the pane, which ends only the game.
 std::string game_command(std::string_view prefix = {}, std::string_view suffix = {});
 
 struct GameExit {
@@ -116,6 +119,10 @@ std::optional<GameExit> game_exit(const PaneText& pane);
 inline bool has_game_exit(const PaneText& pane) {
     return game_exit(pane).has_value();
 }
+
+// Polls `condition` until it holds or the deadline passes.
+testing::AssertionResult eventually(std::string_view what, const std::function<bool()>& condition,
+                                    std::chrono::milliseconds timeout = DEFAULT_TIMEOUT);
 
 // `text` quoted for /bin/sh.
 std::string shell_quote(std::string_view text);
