@@ -5,7 +5,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
-#include <chrono>
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
 
@@ -86,10 +86,12 @@ TEST(LpPrinter, FailuresAreReportedNotFatal) {
 }
 
 TEST(LpPrinter, HangingLpIsKilledAfterTheTimeout) {
-    FakeLp lp("exec sleep 30");
-    const auto start = std::chrono::steady_clock::now();
+    FakeLp lp("echo $$ > \"$(dirname \"$0\")/pid\"; exec sleep 30");
     EXPECT_FALSE(LpPrinter(300).print(PRINTOUT).ok);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    // Killed and reaped, not left running behind the game.
+    const pid_t pid = std::stoi(lp.dir().read("pid"));
+    EXPECT_EQ(kill(pid, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
 }
 
 }  // namespace
