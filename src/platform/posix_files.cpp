@@ -18,9 +18,9 @@ bool usable_name(const std::string& name) {
     return !name.empty() && name.find('\0') == std::string::npos;
 }
 
-bool write_all(int fd, std::string_view bytes) {
+bool write_all(PosixFiles::WriteCall write, int fd, std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        const ssize_t n = write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -47,8 +47,9 @@ void sync_directory(int dir_fd, const std::string& directory) {
 
 }  // namespace
 
-PosixFiles::PosixFiles(const std::string& directory)
-    : dir_fd_(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+PosixFiles::PosixFiles(const std::string& directory, WriteCall write)
+    : dir_fd_(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+      write_(write != nullptr ? write : ::write) {
     if (dir_fd_ < 0) dir_fd_ = AT_FDCWD;
 }
 
@@ -73,7 +74,7 @@ IoResult PosixFiles::replace_file(const std::string& name, std::string_view byte
     if (fd < 0) return failure("create");
 
     IoResult result{true, {}};
-    if (!write_all(fd, bytes))
+    if (!write_all(write_, fd, bytes))
         result = failure("write");
     else if (::fsync(fd) != 0)
         result = failure("fsync");

@@ -2,6 +2,9 @@
 // game was started in, unless a test names another).
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,9 +13,13 @@
 
 class PosixFiles final : public Files {
   public:
+    // How bytes reach an open file, as ::write does; tests put in one that fails the way
+    // a full disk or a failing device does.
+    using WriteCall = ssize_t (*)(int fd, const void* data, std::size_t size);
+
     // The directory is opened once, so later changes of the working directory do not
-    // move where the games go.
-    explicit PosixFiles(const std::string& directory = ".");
+    // move where the games go. Without `write`, ::write.
+    explicit PosixFiles(const std::string& directory = ".", WriteCall write = nullptr);
     ~PosixFiles() override;
     PosixFiles(const PosixFiles&) = delete;
     PosixFiles& operator=(const PosixFiles&) = delete;
@@ -26,5 +33,6 @@ class PosixFiles final : public Files {
 
   private:
     int dir_fd_;
+    WriteCall write_;
     unsigned temp_counter_ = 0;
 };

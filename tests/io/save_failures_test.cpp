@@ -1,0 +1,268 @@
+// Save failing on the real file system, as the player meets it: a directory that is not
+// there, a disk that is full, a directory that cannot be written. Each time the game says
+// "Bad File Name", any earlier file stays byte for byte, and no temporary file is left.
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "io/file_session.h"
+#include "io/saved_game.h"
+#include "platform/posix_files.h"
+#include "support/boards.h"
+#include "support/screen_rows.h"
+#include "support/temp_dir.h"
+#include "ui/main_loop.h"
+#include "ui/screen_map.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string BAD_FILE_ROW = row_with({{1, "Bad File Name               "}});
+const std::string PROMPT_ROW_TEXT = row_with({{1, PROMPT_TEXT}});
+
+// An earlier save of a position unlike the start, so a file rewritten with the current
+// game would differ.
+std::string earlier_save() {
+    return saved_game_bytes(board_from({"XXXXXXXX", "OOOOOOOO", "........", "...OX...", "...XO...",
+                                        "........", "........", "........"}),
+                            {1, 2, 3, 4, 5, 1986});
+}
+
+// A file's bytes as they are, or for a long one (a filler) its length and a hash of them,
+// which keeps failure messages short.
+std::string content_of(std::string bytes) {
+    if (bytes.size() <= 1024) return bytes;
+    std::uint64_t hash = 14695981039346656037u;  // FNV-1a
+    for (const char ch : bytes) hash = (hash ^ static_cast<unsigned char>(ch)) * 1099511628211u;
+    return std::to_string(bytes.size()) + " bytes, hash " + std::to_string(hash);
+}
+
+// Every file under `root` (by relative path) with its content, and every directory.
+std::map<std::string, std::string> tree(const fs::path& root) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string name = fs::relative(entry.path(), root).string();
+        if (entry.is_directory()) {
+            entries[name + "/"] = "";
+            continue;
+        }
+        std::ifstream in(entry.path(), std::ios::binary);
+        entries[name] =
+            content_of({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    }
+    return entries;
+}
+
+// Saves the starting position under each typed name into `files`; each save must fail as
+// the player sees it and leave `root` exactly as it was.
+void expect_saves_fail(PosixFiles& files, const fs::path& root,
+                       std::initializer_list<const char*> typed_names) {
+    const auto before = tree(root);
+    for (const char* typed : typed_names) {
+        SCOPED_TRACE(typed);
+        FileSession s(&files);
+        s.run(std::string("s") + typed + "<enter>");
+        EXPECT_EQ(s.sc.row(STATUS_ROW), BAD_FILE_ROW);
+        EXPECT_EQ(s.sc.row(PROMPT_ROW), PROMPT_ROW_TEXT) << "back at the prompt";
+        EXPECT_EQ(tree(root), before) << "earlier files untouched, no temporary left";
+    }
+}
+
+// A small tmpfs mounted at a directory for one test, or the reason it cannot be.
+class SmallTmpfs {
+  public:
+    explicit SmallTmpfs(const fs::path& at) : at_(at) {
+        fs::create_directory(at_);
+        if (::mount("tmpfs", at_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=16k") == 0)
+            mounted_ = true;
+        else
+            problem_ = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+    }
+    ~SmallTmpfs() {
+        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+    }
+    SmallTmpfs(const SmallTmpfs&) = delete;
+    SmallTmpfs& operator=(const SmallTmpfs&) = delete;
+
+    const std::optional<std::string>& problem() const { return problem_; }
+
+  private:
+    fs::path at_;
+    bool mounted_ = false;
+    std::optional<std::string> problem_;
+};
+
+// Writes to `path` until the file system refuses more; true when it ran out of space.
+bool fill_up(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const std::string block(1024, 'f');
+    ssize_t n = 0;
+    for (int i = 0; i < 100000 && (n = ::write(fd, block.data(), block.size())) > 0; ++i) {
+    }
+    const bool full = n < 0 && errno == ENOSPC;
+    ::close(fd);
+    return full;
+}
+
+TEST(SaveFailures, DirectoryThatDoesNotExist) {
+    TempDir dir;
+    dir.write("GAME.BRD", earlier_save());
+    ASSERT_EQ(::mkdir(dir.file("empty").c_str(), 0755), 0);
+    PosixFiles files(dir.path().string());
+    // Missing at the top, missing further down, and a file where a directory should be.
+    expect_saves_fail(files, dir.path(), {"nodir/GAME", "empty/sub/GAME", "GAME.BRD/GAME"});
+}
+
+TEST(SaveFailures, FullDiskOnASmallTmpfs) {
+    TempDir dir;
+    const fs::path full = dir.path() / "full";
+    SmallTmpfs tmpfs(full);
+    if (tmpfs.problem()) GTEST_SKIP() << *tmpfs.problem();
+    { std::ofstream(full / "GAME.BRD", std::ios::binary) << earlier_save(); }
+    ASSERT_TRUE(fill_up(full / "FILLER")) << "the tmpfs never filled";
+    PosixFiles files(full.string());
+    // Over the earlier file, and under a new name.
+    expect_saves_fail(files, full, {"GAME", "NEW"});
+}
+
+// Write calls that fail the way a full disk does: at once, after part of the bytes, or
+// by writing nothing.
+ssize_t no_space(int, const void*, std::size_t) {
+    errno = ENOSPC;
+    return -1;
+}
+ssize_t no_space_after_some(int fd, const void* data, std::size_t size) {
+    if (::lseek(fd, 0, SEEK_CUR) == 0) return ::write(fd, data, size < 64 ? size : 64);
+    errno = ENOSPC;
+    return -1;
+}
+ssize_t writes_nothing(int, const void*, std::size_t) {
+    return 0;
+}
+
+TEST(SaveFailures, WriteFailuresInjectedIntoTheFiles) {
+    for (const PosixFiles::WriteCall write : {no_space, no_space_after_some, writes_nothing}) {
+        TempDir dir;
+        dir.write("GAME.BRD", earlier_save());
+        PosixFiles files(dir.path().string(), write);
+        expect_saves_fail(files, dir.path(), {"GAME", "NEW"});
+    }
+}
+
+// A directory that cannot be written, made so in one of several ways; the super-user
+// passes by permissions, so only the ways that hold for whoever runs the test are used.
+struct ReadOnlyWay {
+    const char* name;
+    // Makes `dir` read-only; the reason when this way is not available. `undo` is set
+    // as soon as something needs undoing.
+    std::function<std::optional<std::string>(const fs::path& dir, const fs::path& scratch,
+                                             std::function<void()>& undo)>
+        make;
+};
+
+std::string errno_text(const char* what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+const ReadOnlyWay READ_ONLY_WAYS[] = {
+    {"ReadOnlyBindMount",
+     [](const fs::path& dir, const fs::path& scratch,
+        std::function<void()>& undo) -> std::optional<std::string> {
+         // The files stay in a directory of their own; `dir` shows it read-only.
+         const fs::path source = scratch / "source";
+         fs::create_directory(source);
+         for (const auto& entry : fs::directory_iterator(dir))
+             fs::rename(entry.path(), source / entry.path().filename());
+         if (::mount(source.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) != 0)
+             return errno_text("cannot bind mount");
+         undo = [dir] { ::umount2(dir.c_str(), MNT_DETACH); };
+         if (::mount(nullptr, dir.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+             return errno_text("cannot remount read-only");
+         return std::nullopt;
+     }},
+    {"ImmutableDirectory",
+     [](const fs::path& dir, const fs::path&,
+        std::function<void()>& undo) -> std::optional<std::string> {
+         const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+         if (fd < 0) return errno_text("cannot open the directory");
+         int flags = 0;
+         std::optional<std::string> problem;
+         if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) {
+             problem = errno_text("no file attributes here");
+         } else {
+             const int immutable = flags | FS_IMMUTABLE_FL;
+             if (::ioctl(fd, FS_IOC_SETFLAGS, &immutable) != 0) {
+                 problem = errno_text("cannot make the directory immutable");
+             } else {
+                 // Without this the temporary directory could not be removed.
+                 undo = [dir, flags] {
+                     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                     int restored = flags;
+                     if (fd >= 0) ::ioctl(fd, FS_IOC_SETFLAGS, &restored);
+                     if (fd >= 0) ::close(fd);
+                 };
+             }
+         }
+         ::close(fd);
+         return problem;
+     }},
+    {"Mode0555",
+     [](const fs::path& dir, const fs::path&,
+        std::function<void()>& undo) -> std::optional<std::string> {
+         if (::chmod(dir.c_str(), 0555) != 0) return errno_text("cannot chmod");
+         undo = [dir] { ::chmod(dir.c_str(), 0755); };
+         return std::nullopt;
+     }},
+};
+
+class SaveIntoReadOnlyDirectory : public testing::TestWithParam<ReadOnlyWay> {};
+
+TEST_P(SaveIntoReadOnlyDirectory, KeepsTheTargetAndLeavesNothing) {
+    TempDir scratch;
+    const fs::path dir = scratch.path() / "games";
+    fs::create_directory(dir);
+    { std::ofstream(dir / "GAME.BRD", std::ios::binary) << earlier_save(); }
+    std::function<void()> undo;
+    struct Undo {
+        std::function<void()>& undo;
+        ~Undo() {
+            if (undo) undo();
+        }
+    } undo_at_end{undo};
+    if (const auto problem = GetParam().make(dir, scratch.path(), undo)) GTEST_SKIP() << *problem;
+    // The way must really stop whoever runs the test from creating files there.
+    const fs::path probe = dir / "probe";
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(probe.c_str());
+        GTEST_SKIP() << "the directory is still writable here (the super-user passes by it)";
+    }
+    ASSERT_EQ(tree(dir).at("GAME.BRD"), earlier_save());
+    PosixFiles files(dir.string());
+    expect_saves_fail(files, dir, {"GAME", "NEW"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SaveIntoReadOnlyDirectory, testing::ValuesIn(READ_ONLY_WAYS),
+                         [](const testing::TestParamInfo<ReadOnlyWay>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
