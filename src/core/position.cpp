@@ -20,9 +20,13 @@ int count_discs(const Board& board) {
     return BOARD_SIZE * BOARD_SIZE - count_cells(board, EMPTY);
 }
 
-void save_trial_backup(Position& position) { position.trial_backup = position.board; }
+void save_trial_backup(Position& position) {
+    position.trial_backup = position.board;
+}
 
-void restore_trial_backup(Position& position) { position.board = position.trial_backup; }
+void restore_trial_backup(Position& position) {
+    position.board = position.trial_backup;
+}
 
 void save_previous_board(Position& position, int cursor_row, int cursor_col) {
     position.previous_board = position.board;

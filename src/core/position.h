@@ -43,8 +43,12 @@ struct Position {
 
 // Row digit and column letter of a square, as the game writes squares ("3F").
 inline constexpr char SQUARE_NAMES[] = "12345678ABCDEFGH";
-inline char row_digit(int row) { return SQUARE_NAMES[row]; }
-inline char column_letter(int col) { return SQUARE_NAMES[col + 8]; }
+inline char row_digit(int row) {
+    return SQUARE_NAMES[row];
+}
+inline char column_letter(int col) {
+    return SQUARE_NAMES[col + 8];
+}
 
 inline bool on_board(int row, int col) {
     return row >= 0 && row < BOARD_SIZE && col >= 0 && col < BOARD_SIZE;

@@ -30,17 +30,21 @@ inline constexpr std::uint8_t SCAN_DELETE = 83;
 inline constexpr std::uint8_t SCAN_OTHER = 1;  // any special key the game ignores
 inline constexpr std::uint8_t KEY_ENTER = 13;
 
-inline constexpr Key character_key(std::uint8_t code) { return {KeyKind::character, code}; }
-inline constexpr Key extended_key(std::uint8_t scan) { return {KeyKind::extended, scan}; }
+inline constexpr Key character_key(std::uint8_t code) {
+    return {KeyKind::character, code};
+}
+inline constexpr Key extended_key(std::uint8_t scan) {
+    return {KeyKind::extended, scan};
+}
 
 struct WaitResult {
-    Key key;            // none when the polls ran out
-    int polls_used = 0; // including the poll that delivered the key
+    Key key;             // none when the polls ran out
+    int polls_used = 0;  // including the poll that delivered the key
 };
 
 // A key while a line of text is typed (the file-name prompt).
 enum class TextKeyKind : std::uint8_t {
-    text,       // `text` holds one character in UTF-8
+    text,  // `text` holds one character in UTF-8
     backspace,
     delete_key,
     left,
@@ -58,7 +62,7 @@ struct TextKey {
 };
 
 class Keyboard {
-public:
+  public:
     virtual ~Keyboard() = default;
     // One poll: nothing, or the next key waiting in the buffer.
     virtual Key poll() = 0;
@@ -78,17 +82,18 @@ struct IoResult {
 };
 
 class Files {
-public:
+  public:
     virtual ~Files() = default;
     // Replaces `name` (relative to the working directory) with `bytes` as a whole:
     // on failure any earlier file of that name is left as it was.
     virtual IoResult replace_file(const std::string& name, std::string_view bytes) = 0;
     // The whole content of a regular file no longer than max_bytes; nothing otherwise.
-    virtual std::optional<std::string> read_file(const std::string& name, std::size_t max_bytes) = 0;
+    virtual std::optional<std::string> read_file(const std::string& name,
+                                                 std::size_t max_bytes) = 0;
 };
 
 class Printer {
-public:
+  public:
     virtual ~Printer() = default;
     virtual IoResult print(std::string_view text) = 0;
 };
@@ -99,13 +104,13 @@ struct LocalTime {
 };
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual LocalTime now() = 0;
 };
 
 class Random {
-public:
+  public:
     virtual ~Random() = default;
     // Uniform in [0, 1).
     virtual double next_unit() = 0;

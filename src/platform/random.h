@@ -7,10 +7,10 @@
 #include "platform/console.h"
 
 class SeededRandom final : public Random {
-public:
+  public:
     explicit SeededRandom(std::uint64_t seed = 0) : state_(seed) {}
     double next_unit() override;
 
-private:
+  private:
     std::uint64_t state_;
 };

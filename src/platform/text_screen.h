@@ -19,7 +19,7 @@ struct ScreenPoint {
 };
 
 class TextScreen {
-public:
+  public:
     TextScreen() { clear(); }
 
     // Blanks every row and puts the write position at row 1, column 1.
@@ -58,7 +58,7 @@ public:
     void clear_changes() { changed_.reset(); }
     void mark_all_changed() { changed_.set(); }
 
-private:
+  private:
     static int index(int row, int col) { return (row - 1) * SCREEN_COLS + (col - 1); }
     void put(std::uint8_t byte);
     void line_end();

@@ -18,9 +18,8 @@ using Command = Next (*)(Game&, Console&);
 
 // Indexed by the letter's position in command_letters "SLMFERPQB".
 constexpr Command commands[] = {
-    save_command_at_prompt, load_command_at_prompt, moves_command,
-    forfeit_command,        edit_board,             restart_command,
-    print_command_at_prompt, quit_command,          back_command,
+    save_command_at_prompt, load_command_at_prompt,  moves_command, forfeit_command, edit_board,
+    restart_command,        print_command_at_prompt, quit_command,  back_command,
 };
 static_assert(std::size(commands) == sizeof(command_letters) - 1);
 
@@ -92,11 +91,16 @@ Next hand_over_to_computer(Game& game, Console& console) {
 
 Next step(Game& game, Console& console, Next next) {
     switch (next) {
-        case Next::main_prompt: return main_prompt(game, console);
-        case Next::hand_over_to_computer: return hand_over_to_computer(game, console);
-        case Next::refresh_and_resume: return refresh_and_resume(game, console);
-        case Next::resume_prompt: return resume_prompt(game, console);
-        case Next::end: break;
+        case Next::main_prompt:
+            return main_prompt(game, console);
+        case Next::hand_over_to_computer:
+            return hand_over_to_computer(game, console);
+        case Next::refresh_and_resume:
+            return refresh_and_resume(game, console);
+        case Next::resume_prompt:
+            return resume_prompt(game, console);
+        case Next::end:
+            break;
     }
     return Next::end;
 }

@@ -33,11 +33,20 @@ Key wait_for_key(const Position& position, const UiState& ui, Console& console) 
 
 void move_cursor(UiState& ui, std::uint8_t scan) {
     switch (scan) {
-        case SCAN_UP: if (ui.cursor_row > 0) --ui.cursor_row; break;
-        case SCAN_DOWN: if (ui.cursor_row < BOARD_SIZE - 1) ++ui.cursor_row; break;
-        case SCAN_LEFT: if (ui.cursor_col > 0) --ui.cursor_col; break;
-        case SCAN_RIGHT: if (ui.cursor_col < BOARD_SIZE - 1) ++ui.cursor_col; break;
-        default: break;
+        case SCAN_UP:
+            if (ui.cursor_row > 0) --ui.cursor_row;
+            break;
+        case SCAN_DOWN:
+            if (ui.cursor_row < BOARD_SIZE - 1) ++ui.cursor_row;
+            break;
+        case SCAN_LEFT:
+            if (ui.cursor_col > 0) --ui.cursor_col;
+            break;
+        case SCAN_RIGHT:
+            if (ui.cursor_col < BOARD_SIZE - 1) ++ui.cursor_col;
+            break;
+        default:
+            break;
     }
 }
 

@@ -28,11 +28,17 @@ inline constexpr std::string_view DATE_TEXT = "3-28-86";
 inline constexpr std::string_view COMMAND_BAR_TEXT =
     "<S>ave  <L>oad  <M>oves  <F>orfeit  <B>ack  <E>dit  <R>estart  <P>rint  <Q>uit";
 
-inline int cell_screen_row(int i) { return 2 * i + 5; }
-inline int cell_screen_col(int j) { return 5 * j + 21; }
+inline int cell_screen_row(int i) {
+    return 2 * i + 5;
+}
+inline int cell_screen_col(int j) {
+    return 5 * j + 21;
+}
 
 // Start column of a text on the message line: (80 - length) / 2 - 1, halves rounded up.
-inline int centred_column(int length) { return (79 - length) / 2; }
+inline int centred_column(int length) {
+    return (79 - length) / 2;
+}
 
 void draw_title(TextScreen& screen);
 void draw_board_frame(TextScreen& screen);

@@ -43,12 +43,21 @@ TEST(ScanMove, NoFlankChangesNothingInAnyMode) {
     };
     const Case cases[] = {
         {"lone square", start_picture(), 0, 0},
-        {"ray runs off the edge", {"XXXXXXX.", "........", "........", "........",
-                                   "........", "........", "........", "........"}, 0, 7},
-        {"ray meets an empty square", {".XX.O...", "........", "........", "........",
-                                       "........", "........", "........", "........"}, 0, 0},
-        {"own disc first", {".O.X....", "........", "........", "........",
-                            "........", "........", "........", "........"}, 0, 0},
+        {"ray runs off the edge",
+         {"XXXXXXX.", "........", "........", "........", "........", "........", "........",
+          "........"},
+         0,
+         7},
+        {"ray meets an empty square",
+         {".XX.O...", "........", "........", "........", "........", "........", "........",
+          "........"},
+         0,
+         0},
+        {"own disc first",
+         {".O.X....", "........", "........", "........", "........", "........", "........",
+          "........"},
+         0,
+         0},
     };
     for (const Case& c : cases) {
         for (ScanMode mode : {SCAN_TEST, SCAN_TRIAL, SCAN_PLAY}) {
@@ -65,9 +74,8 @@ TEST(ScanMove, NoFlankChangesNothingInAnyMode) {
 }
 
 TEST(ScanMove, SeveralDirectionsTurnTogetherAndTestMatchesTrial) {
-    const std::vector<std::string> picture = {
-        "O.O.O...", ".XXX....", "OX.XO...", ".XXX....",
-        "O.O.O...", "........", "........", "........"};
+    const std::vector<std::string> picture = {"O.O.O...", ".XXX....", "OX.XO...", ".XXX....",
+                                              "O.O.O...", "........", "........", "........"};
     Position test, trial;
     test.board = trial.board = board_from(picture);
     test.disc_count = trial.disc_count = count_discs(test.board);
@@ -75,7 +83,7 @@ TEST(ScanMove, SeveralDirectionsTurnTogetherAndTestMatchesTrial) {
         for (auto& row : p->human_weights) row.fill(0);
     test.human_weights[1][1] = 100;  // one turned disc with a weight
     trial.human_weights[1][1] = 100;
-    test.human_weights[2][2] = 7;    // the square played
+    test.human_weights[2][2] = 7;  // the square played
     trial.human_weights[2][2] = 7;
     const ScanResult t = scan_move(test, 2, 2, HUMAN, SCAN_TEST);
     const ScanResult u = scan_move(trial, 2, 2, HUMAN, SCAN_TRIAL);
@@ -84,8 +92,8 @@ TEST(ScanMove, SeveralDirectionsTurnTogetherAndTestMatchesTrial) {
     EXPECT_EQ(t.move_score, u.move_score);
     // Eight discs turned: 2 * (8 * 20 + 100) + 7.
     EXPECT_EQ(u.move_score, 2 * (8 * 20 + 100) + 7);
-    EXPECT_EQ(trial.board, board_from({"O.O.O...", ".OOO....", "OOOOO...", ".OOO....",
-                                       "O.O.O...", "........", "........", "........"}));
+    EXPECT_EQ(trial.board, board_from({"O.O.O...", ".OOO....", "OOOOO...", ".OOO....", "O.O.O...",
+                                       "........", "........", "........"}));
 }
 
 TEST(ScanMove, ScoreFormulaAndTheWeightsOffCount) {
@@ -118,7 +126,8 @@ TEST(ScanMove, StartingPositionFirstMoves) {
     std::vector<std::string> legal;
     for (int r = 0; r < 8; ++r)
         for (int c = 0; c < 8; ++c)
-            if (position.board[r][c] == EMPTY && scan_move(position, r, c, HUMAN, SCAN_TEST).move_legal)
+            if (position.board[r][c] == EMPTY &&
+                scan_move(position, r, c, HUMAN, SCAN_TEST).move_legal)
                 legal.push_back({row_digit(r), column_letter(c)});
     EXPECT_EQ(legal, (std::vector<std::string>{"3E", "4F", "5C", "6D"}));
     const ScanResult r = scan_move(position, 2, 4, HUMAN, SCAN_PLAY);

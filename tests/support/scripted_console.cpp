@@ -15,14 +15,22 @@ void ScriptedKeyboard::press_text(TextKey key) {
 
 void ScriptedKeyboard::keys(std::string_view script) {
     static const std::map<std::string, Key> named = {
-        {"up", extended_key(SCAN_UP)},       {"down", extended_key(SCAN_DOWN)},
-        {"left", extended_key(SCAN_LEFT)},   {"right", extended_key(SCAN_RIGHT)},
-        {"home", extended_key(SCAN_HOME)},   {"end", extended_key(SCAN_END)},
-        {"del", extended_key(SCAN_DELETE)},  {"f6", extended_key(64)},
-        {"enter", character_key(KEY_ENTER)}, {"esc", character_key(27)},
-        {"bs", character_key(8)},            {"f1", character_key('1')},
-        {"f2", character_key('2')},          {"f3", character_key('3')},
-        {"f4", character_key('4')},          {"f5", character_key('5')},
+        {"up", extended_key(SCAN_UP)},
+        {"down", extended_key(SCAN_DOWN)},
+        {"left", extended_key(SCAN_LEFT)},
+        {"right", extended_key(SCAN_RIGHT)},
+        {"home", extended_key(SCAN_HOME)},
+        {"end", extended_key(SCAN_END)},
+        {"del", extended_key(SCAN_DELETE)},
+        {"f6", extended_key(64)},
+        {"enter", character_key(KEY_ENTER)},
+        {"esc", character_key(27)},
+        {"bs", character_key(8)},
+        {"f1", character_key('1')},
+        {"f2", character_key('2')},
+        {"f3", character_key('3')},
+        {"f4", character_key('4')},
+        {"f5", character_key('5')},
     };
     int idle = 0;
     for (std::size_t i = 0; i < script.size(); ++i) {
@@ -88,20 +96,30 @@ TextKey ScriptedKeyboard::read_text_key() {
     const Key k = event.key;
     if (k.kind == KeyKind::extended) {
         switch (k.code) {
-            case SCAN_LEFT: return {TextKeyKind::left, {}};
-            case SCAN_RIGHT: return {TextKeyKind::right, {}};
-            case SCAN_HOME: return {TextKeyKind::home, {}};
-            case SCAN_END: return {TextKeyKind::end, {}};
-            case SCAN_DELETE: return {TextKeyKind::delete_key, {}};
-            default: return read_text_key();
+            case SCAN_LEFT:
+                return {TextKeyKind::left, {}};
+            case SCAN_RIGHT:
+                return {TextKeyKind::right, {}};
+            case SCAN_HOME:
+                return {TextKeyKind::home, {}};
+            case SCAN_END:
+                return {TextKeyKind::end, {}};
+            case SCAN_DELETE:
+                return {TextKeyKind::delete_key, {}};
+            default:
+                return read_text_key();
         }
     }
     switch (k.code) {
-        case KEY_ENTER: return {TextKeyKind::enter, {}};
+        case KEY_ENTER:
+            return {TextKeyKind::enter, {}};
         case 8:
-        case 127: return {TextKeyKind::backspace, {}};
-        case 27: return {TextKeyKind::escape, {}};
-        default: return {TextKeyKind::text, std::string(1, static_cast<char>(k.code))};
+        case 127:
+            return {TextKeyKind::backspace, {}};
+        case 27:
+            return {TextKeyKind::escape, {}};
+        default:
+            return {TextKeyKind::text, std::string(1, static_cast<char>(k.code))};
     }
 }
 
@@ -124,12 +142,15 @@ IoResult RecordingPrinter::print(std::string_view text) {
 }
 
 double ScriptedRandom::next_unit() {
-    const double v = values_.empty() ? 0.0 : values_[std::min<std::size_t>(draws, values_.size() - 1)];
+    const double v =
+        values_.empty() ? 0.0 : values_[std::min<std::size_t>(draws, values_.size() - 1)];
     ++draws;
     return v;
 }
 
-std::string ScriptedConsole::row(int r) const { return cp437_to_utf8(screen.row_bytes(r)); }
+std::string ScriptedConsole::row(int r) const {
+    return cp437_to_utf8(screen.row_bytes(r));
+}
 
 std::string ScriptedConsole::text(int r, int first, int last) const {
     return cp437_to_utf8(screen.row_bytes(r).substr(first - 1, last - first + 1));

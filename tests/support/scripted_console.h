@@ -14,7 +14,7 @@
 #include "platform/text_screen.h"
 
 class ScriptedKeyboard final : public Keyboard {
-public:
+  public:
     // Queues a key delivered by the poll after `idle_polls` empty polls.
     void press(Key key, int idle_polls = 0);
     // Queues one key of a typed line (the file-name prompt), e.g. a UTF-8 character.
@@ -33,7 +33,7 @@ public:
     // Called at every poll count, so a test can look at the screen mid-run.
     std::function<void(long total_polls)> on_poll;
 
-private:
+  private:
     struct Event {
         bool is_text = false;
         Key key;
@@ -47,7 +47,7 @@ private:
 };
 
 class MemoryFiles final : public Files {
-public:
+  public:
     IoResult replace_file(const std::string& name, std::string_view bytes) override;
     std::optional<std::string> read_file(const std::string& name, std::size_t max_bytes) override;
     std::map<std::string, std::string> files;
@@ -55,26 +55,26 @@ public:
 };
 
 class RecordingPrinter final : public Printer {
-public:
+  public:
     IoResult print(std::string_view text) override;
     std::vector<std::string> printouts;
     bool fail = false;
 };
 
 class FixedClock final : public Clock {
-public:
+  public:
     LocalTime now() override { return time; }
     LocalTime time{13, 5, 9, 12, 22, 2026};
 };
 
 // Draws the given values in turn, then repeats the last one.
 class ScriptedRandom final : public Random {
-public:
+  public:
     explicit ScriptedRandom(std::vector<double> values) : values_(std::move(values)) {}
     double next_unit() override;
     int draws = 0;
 
-private:
+  private:
     std::vector<double> values_;
 };
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "support/boards.h"
-#include "support/scripted_console.h"
 #include "support/screen_rows.h"
+#include "support/scripted_console.h"
 #include "ui/read_key.h"
 #include "ui/screen_map.h"
 
@@ -59,9 +59,12 @@ TEST(StartUp, FirstScreenRowByRow) {
         row_with({}),
         row_with({{1, "Select Move or Command Letter "}}),
         row_with({}),
-        row_with({{1, "<S>ave  <L>oad  <M>oves  <F>orfeit  <B>ack  <E>dit  <R>estart  <P>rint  <Q>uit"}}),
+        row_with(
+            {{1,
+              "<S>ave  <L>oad  <M>oves  <F>orfeit  <B>ack  <E>dit  <R>estart  <P>rint  <Q>uit"}}),
     };
-    for (int row = 1; row <= 25; ++row) EXPECT_EQ(r.sc.row(row), expected[row - 1]) << "row " << row;
+    for (int row = 1; row <= 25; ++row)
+        EXPECT_EQ(r.sc.row(row), expected[row - 1]) << "row " << row;
     // The title stays clear of column 80, and the state is the one of the first prompt.
     EXPECT_EQ(r.sc.screen.at(1, 80), ' ');
     const Position& p = r.game.position;
@@ -114,7 +117,8 @@ TEST(ReadKey, ArrowsStopAtTheEdges) {
         int blocks = 0;
         for (int i = 0; i < 8; ++i)
             for (int j = 0; j < 8; ++j)
-                blocks += r.sc.text(cell_screen_row(i), cell_screen_col(j), cell_screen_col(j)) == "█";
+                blocks +=
+                    r.sc.text(cell_screen_row(i), cell_screen_col(j), cell_screen_col(j)) == "█";
         EXPECT_EQ(blocks, 1) << c.script;
     }
 }
@@ -188,12 +192,12 @@ TEST(MainPrompt, AcceptedKeysAndIgnoredOnes) {
         char key_text;
     };
     const Case cases[] = {
-        {character_key('m'), true, 'M'},  {character_key('M'), true, 'M'},
-        {character_key('q'), true, 'Q'},  {character_key('b'), true, 'B'},
-        {character_key(13), true, 13},    {character_key('{'), false, 0},
-        {character_key('1'), false, 0},   {character_key('5'), false, 0},
-        {character_key('x'), false, 0},   {character_key(' '), false, 0},
-        {character_key(255), false, 0},   {extended_key(59), false, 0},
+        {character_key('m'), true, 'M'}, {character_key('M'), true, 'M'},
+        {character_key('q'), true, 'Q'}, {character_key('b'), true, 'B'},
+        {character_key(13), true, 13},   {character_key('{'), false, 0},
+        {character_key('1'), false, 0},  {character_key('5'), false, 0},
+        {character_key('x'), false, 0},  {character_key(' '), false, 0},
+        {character_key(255), false, 0},  {extended_key(59), false, 0},
     };
     for (const Case& c : cases) {
         ScriptedConsole sc;
@@ -226,8 +230,9 @@ TEST(ReadKey, EditorModeAcceptsOnlyTheFiveDigits) {
 }
 
 TEST(MainPrompt, SameKeysGiveTheSameGame) {
-    const char* script = "<down><down><right><right><right><right><enter><idle:5000>"
-                         "<down><down><down><enter><left><enter><right><right><enter>";
+    const char* script =
+        "<down><down><right><right><right><right><enter><idle:5000>"
+        "<down><down><down><enter><left><enter><right><right><enter>";
     GameRun a(script), b(script);
     EXPECT_EQ(a.game.position.board, b.game.position.board);
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(a.sc.row(row), b.sc.row(row)) << row;

@@ -24,7 +24,7 @@ long env_or(const char* name, long fallback) {
 
 // Generates keys as they are polled, so each key can look at the state it is about to change.
 class SoakKeyboard final : public Keyboard {
-public:
+  public:
     SoakKeyboard(std::uint64_t seed, long keys) : rng_(seed), keys_left_(keys) {}
 
     std::function<void()> before_key;
@@ -53,7 +53,7 @@ public:
     }
     bool closed() const override { return closed_; }
 
-private:
+  private:
     int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
     Key next_key() {
         static const std::uint8_t arrows[] = {SCAN_UP, SCAN_DOWN, SCAN_LEFT, SCAN_RIGHT};
@@ -66,7 +66,8 @@ private:
         if (roll < 99) {
             // Any character but Quit's letter.
             const int code = pick(1, 253);
-            return character_key(static_cast<std::uint8_t>(code == 'Q' || code == 'q' ? 254 : code));
+            return character_key(
+                static_cast<std::uint8_t>(code == 'Q' || code == 'q' ? 254 : code));
         }
         return extended_key(static_cast<std::uint8_t>(pick(1, 133)));
     }
