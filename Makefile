@@ -7,14 +7,19 @@ GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && test ! -f $(BUILD_DIR)/
 
 .PHONY: build play test install package clean format
 
+CONFIGURE = cmake -S . -B $(BUILD_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release \
+	-DCMAKE_INSTALL_PREFIX=$(PREFIX)
+
 build:
-	cmake -S . -B $(BUILD_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS)
+	$(CONFIGURE) $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j
 
 play: build
 	./$(BUILD_DIR)/reversi
 
-test: build
+test:
+	$(CONFIGURE) -DREVERSI_REQUIRE_TESTS=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR) -j
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j2
 
 install: build

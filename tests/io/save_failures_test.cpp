@@ -177,6 +177,9 @@ struct ReadOnlyWay {
         make;
 };
 
+// Names the way in test output instead of dumping its bytes.
+void PrintTo(const ReadOnlyWay& way, std::ostream* os) { *os << way.name; }
+
 std::string errno_text(const char* what) {
     return std::string(what) + ": " + std::strerror(errno);
 }
