@@ -38,7 +38,7 @@ int play_game(std::vector<double>& turn_us) {
     SeededRandom random(0);
     TurnObserver quiet;
     int turns = 0, passes_in_a_row = 0;
-    while (position.disc_count < BOARD_SIZE * BOARD_SIZE && passes_in_a_row < 2) {
+    while (position.disc_count < FULL_BOARD && passes_in_a_row < 2) {
         play_first_human_move(position);
         adjust_weights(position, engine);
         const int before = position.disc_count;

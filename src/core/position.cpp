@@ -17,7 +17,7 @@ int count_cells(const Board& board, Cell code) {
 }
 
 int count_discs(const Board& board) {
-    return BOARD_SIZE * BOARD_SIZE - count_cells(board, EMPTY);
+    return FULL_BOARD - count_cells(board, EMPTY);
 }
 
 void save_trial_backup(Position& position) {

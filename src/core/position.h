@@ -11,6 +11,7 @@ inline constexpr Cell HUMAN = 1;
 inline constexpr Cell COMPUTER = 2;
 
 inline constexpr int BOARD_SIZE = 8;
+inline constexpr int FULL_BOARD = BOARD_SIZE * BOARD_SIZE;
 
 // Indexed [row][column], both 0-7; row 0 is shown as "1", column 0 as "A".
 using Board = std::array<std::array<Cell, BOARD_SIZE>, BOARD_SIZE>;

@@ -19,8 +19,6 @@ inline constexpr std::array<Square, REPLY_SQUARE_COUNT> reply_squares{{
     {1, 7}, {2, 7}, {3, 7}, {4, 7}, {5, 7}, {6, 7}, {2, 2}, {2, 5}, {5, 2}, {5, 5},
 }};
 
-inline constexpr int FULL_BOARD = BOARD_SIZE * BOARD_SIZE;
-
 enum class Verdict { human_wins, computer_wins, equals };
 
 // What a turn shows, in the order it happens. Every call defaults to doing nothing, so the

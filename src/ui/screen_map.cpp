@@ -71,7 +71,7 @@ void draw_position(Position& position, UiState& ui, TextScreen& screen) {
             ui.move_marks[i][j] = 0;
         }
     }
-    const int moves_left = BOARD_SIZE * BOARD_SIZE - position.disc_count;
+    const int moves_left = FULL_BOARD - position.disc_count;
     screen.locate(10, 63);
     std::string moves_field = std::to_string(moves_left);
     if (moves_field.size() < 2) moves_field.insert(0, 1, ' ');

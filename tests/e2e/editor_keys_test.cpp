@@ -9,8 +9,6 @@
 namespace e2e {
 namespace {
 
-const std::string PROMPT = "Select Move or Command Letter";
-
 // The two glyphs of a board square (row and column from 0).
 std::string square(const PaneText& p, int i, int j) {
     return p.text(2 * i + 5, 5 * j + 21, 5 * j + 22);
@@ -25,7 +23,7 @@ std::vector<std::string> labels(const PaneText& p) {
 TEST(EditorKeys, FunctionKeysSetCellsTransposeAndLeave) {
     TmuxSession tmux(game_command());
     ASSERT_TRUE(tmux.wait_for("first prompt", [](const PaneText& p) {
-        return p.row(23) == PROMPT && p.text(10, 63, 75) == "60 Moves Left";
+        return p.row(23) == PROMPT_ROW && p.text(10, 63, 75) == "60 Moves Left";
     }));
 
     tmux.send_keys({"e"});
@@ -58,7 +56,7 @@ TEST(EditorKeys, FunctionKeysSetCellsTransposeAndLeave) {
     // Enter and a command letter do nothing in the editor; F5 leaves it.
     tmux.send_keys({"Enter", "q", "F5"});
     ASSERT_TRUE(tmux.wait_for("the prompt after the editor", [](const PaneText& p) {
-        return p.row(23) == PROMPT && p.text(5, 1, 16) == std::string(16, ' ');
+        return p.row(23) == PROMPT_ROW && p.text(5, 1, 16) == std::string(16, ' ');
     }));
     EXPECT_EQ(labels(tmux.last()), std::vector<std::string>(6, std::string(16, ' ')))
         << tmux.last().dump();

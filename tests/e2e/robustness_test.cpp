@@ -17,7 +17,6 @@ namespace {
 
 constexpr std::string_view CURSOR = "██";
 constexpr std::string_view BLANKS = "  ";
-const std::string PROMPT = "Select Move or Command Letter";
 
 // The two glyphs of a board square (row and column from 0) at 25 rows or more.
 std::string square(const PaneText& p, int i, int j) {
@@ -25,7 +24,7 @@ std::string square(const PaneText& p, int i, int j) {
 }
 
 bool at_prompt(const PaneText& p) {
-    return p.rows() == 25 && p.row(23) == PROMPT && p.row(25).starts_with("<S>ave");
+    return p.rows() == 25 && p.row(23) == PROMPT_ROW && p.row(25).starts_with("<S>ave");
 }
 
 // The pane's terminal modes as they stand now, read from its tty.

@@ -12,10 +12,8 @@
 namespace e2e {
 namespace {
 
-const std::string PROMPT = "Select Move or Command Letter";
-
 bool at_prompt_with(const PaneText& p, std::string_view moves_left) {
-    return p.row(23) == PROMPT && p.text(10, 63, 75) == moves_left;
+    return p.row(23) == PROMPT_ROW && p.text(10, 63, 75) == moves_left;
 }
 
 // The two glyphs of a board square (row and column from 0).

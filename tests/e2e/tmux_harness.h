@@ -33,6 +33,9 @@ using namespace std::chrono_literals;
 // Long enough for a sanitizer build on a busy machine; a passing test never waits it out.
 inline constexpr std::chrono::milliseconds DEFAULT_TIMEOUT = 15s;
 
+// Row 23 while the game waits at its prompt.
+inline const std::string PROMPT_ROW = "Select Move or Command Letter";
+
 // The pane's visible rows. Rows and columns count from 1, as on the game's screen; every
 // glyph the game draws takes one column.
 class PaneText {

@@ -5,13 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "support/key_scripts.h"
+#include "support/screen_rows.h"
 #include "support/scripted_console.h"
 #include "ui/game.h"
+#include "ui/main_loop.h"
 #include "ui/next.h"
 
-// From 1A to 3E and play it; the idle polls outlast the flash of the computer's reply,
-// which reads and discards keys.
-inline const std::string PLAY_3E = "<down><down><right><right><right><right><enter><idle:3000>";
+inline const std::string PROMPT_ROW_TEXT = row_with({{1, PROMPT_TEXT}});
+inline const std::string BAD_FILE_ROW = row_with({{1, "Bad File Name               "}});
 
 struct FileSession {
     ScriptedConsole sc;

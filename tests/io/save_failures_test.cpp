@@ -33,9 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string BAD_FILE_ROW = row_with({{1, "Bad File Name               "}});
-const std::string PROMPT_ROW_TEXT = row_with({{1, PROMPT_TEXT}});
-
 // An earlier save of a position unlike the start, so a file rewritten with the current
 // game would differ.
 std::string earlier_save() {
@@ -178,7 +175,9 @@ struct ReadOnlyWay {
 };
 
 // Names the way in test output instead of dumping its bytes.
-void PrintTo(const ReadOnlyWay& way, std::ostream* os) { *os << way.name; }
+void PrintTo(const ReadOnlyWay& way, std::ostream* os) {
+    *os << way.name;
+}
 
 std::string errno_text(const char* what) {
     return std::string(what) + ": " + std::strerror(errno);

@@ -15,9 +15,7 @@
 
 namespace {
 
-const std::string PROMPT_ROW_TEXT = row_with({{1, PROMPT_TEXT}});
 const std::string BLANK_ROW = row_with({});
-const std::string BAD_FILE_ROW = row_with({{1, "Bad File Name               "}});
 
 // A middle game position: both sides can move, and nothing like the start.
 const std::vector<std::string> MIDDLE_GAME = {

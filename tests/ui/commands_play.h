@@ -7,15 +7,9 @@
 #include <vector>
 
 #include "core/position.h"
+#include "support/key_scripts.h"
 #include "support/scripted_console.h"
 #include "ui/game.h"
-
-// Put before the keys that follow a computer move: its flash of the square played reads
-// and discards keys for 5 x BLINK_POLLS polls.
-inline const std::string AFTER_REPLY = "<idle:3000>";
-
-// From 1A to 3E and play it: a legal first move that turns 4E.
-inline const std::string PLAY_3E = "<down><down><right><right><right><right><enter>" + AFTER_REPLY;
 
 struct Play {
     ScriptedConsole sc;

@@ -18,7 +18,7 @@ const std::vector<std::string> ONLY_HUMAN_DISCS = {
     "OOOOOOOO", "OOOOOOOO", "OO....OO", "OO....OO", "OOOOOOOO", "OOOOOOOO", "OOOOOOOO", "OOOOOOOO",
 };
 
-const std::vector<std::string> FULL_BOARD = {
+const std::vector<std::string> FULL_BOARD_PICTURE = {
     "OOOOXXXX", "OOOOXXXX", "OOOOXXXX", "OOOOXXXX", "XXXXOOOO", "XXXXOOOO", "XXXXOOOO", "XXXXOOOO",
 };
 
@@ -52,7 +52,7 @@ TEST(MovesCommand, NoMoveMarksNothingAndKeepsTheTurn) {
         std::vector<std::string> board;
     } cases[] = {
         {"only human discs", ONLY_HUMAN_DISCS},
-        {"full board after the verdict", FULL_BOARD},
+        {"full board after the verdict", FULL_BOARD_PICTURE},
     };
     for (const auto& c : cases) {
         Play p;

@@ -10,6 +10,7 @@
 #include "core/scan_move.h"
 #include "engine/weights.h"
 #include "support/boards.h"
+#include "support/key_scripts.h"
 #include "support/screen_rows.h"
 #include "support/scripted_console.h"
 #include "ui/main_loop.h"
@@ -121,7 +122,7 @@ struct DrivenGame {
                 keys = arrows(game.ui.cursor_row, game.ui.cursor_col, s.row, s.col) + "<enter>";
             }
             // The flash of the computer's move discards keys for 5 x 550 polls.
-            keys += "<idle:3000>";
+            keys += AFTER_REPLY;
             sc.keyboard.keys(keys);
             script += keys;
             ASSERT_EQ(step(game, console, Next::main_prompt), Next::hand_over_to_computer);

@@ -8,6 +8,7 @@
 
 #include "engine/weights.h"
 #include "support/boards.h"
+#include "support/key_scripts.h"
 #include "support/screen_rows.h"
 #include "support/scripted_console.h"
 #include "ui/computer_display.h"
@@ -18,7 +19,6 @@
 namespace {
 
 const std::string kHuman = "░░", kComputer = "▓▓", kEmpty = "  ";
-const std::string kTo3E = "<down><down><right><right><right><right><enter>";
 
 struct Session {
     ScriptedConsole sc;
@@ -75,7 +75,7 @@ TEST(ComputerTurnScreen, AnnouncesAndFlashesTheMoveThenRedraws) {
         ++runs.back().second;
         turned_during_flash.push_back(s.cell(3, 4));
     };
-    s.run(kTo3E + "mm<idle:3000>");
+    s.run(TO_3E + "mm" + AFTER_REPLY);
     ASSERT_GE(runs.size(), 5u);
     const std::vector<std::string> glyphs = {kComputer, kEmpty, kComputer, kEmpty, kComputer};
     for (int i = 0; i < 5; ++i) {
@@ -101,7 +101,7 @@ TEST(ComputerTurnScreen, AnnouncesAndFlashesTheMoveThenRedraws) {
 
 TEST(ComputerTurnScreen, TurnCompletesWhenTheKeyboardClosesDuringTheFlash) {
     Session s;
-    s.run(kTo3E);
+    s.run(TO_3E);
     EXPECT_EQ(s.sc.row(STATUS_ROW), row_with({{1, "I Move To 3F"}}));
     EXPECT_EQ(s.cell(2, 5), kComputer);
     EXPECT_EQ(s.cell(3, 4), kComputer);
