@@ -5,9 +5,11 @@
 #include "platform/printer.h"
 #include "platform/random.h"
 #include "platform/terminal.h"
+#include "ui/command_line.h"
 #include "ui/main_loop.h"
 
-int main() {
+int main(int argc, char** argv) {
+    if (const auto status = answer_command_line(argc, argv)) return *status;
     TextScreen screen;
     OpenedTerminal opened = open_terminal(screen);
     if (!opened.terminal) {

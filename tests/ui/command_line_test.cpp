@@ -1,0 +1,58 @@
+#include "ui/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Case {
+    const char* name;
+    std::vector<std::string_view> args;
+    std::optional<int> status;
+    std::string err;  // empty: nothing on stderr
+};
+
+TEST(CommandLine, AnswersHelpAndVersionAndRefusesTheRest) {
+    const Case cases[] = {
+        {"no argument starts the game", {}, std::nullopt, ""},
+        {"help", {"--help"}, 0, ""},
+        {"version", {"--version"}, 0, ""},
+        {"first argument decides", {"--version", "--bogus"}, 0, ""},
+        {"unknown option",
+         {"--bogus"},
+         2,
+         "reversi: unknown argument '--bogus' (see 'reversi --help')\n"},
+        {"operand",
+         {"foo", "--help"},
+         2,
+         "reversi: unknown argument 'foo' (see 'reversi --help')\n"},
+        {"short option is not --help",
+         {"-h"},
+         2,
+         "reversi: unknown argument '-h' (see 'reversi --help')\n"},
+        {"end of options", {"--"}, 2, "reversi: unknown argument '--' (see 'reversi --help')\n"},
+        {"empty argument", {""}, 2, "reversi: unknown argument '' (see 'reversi --help')\n"},
+        {"control characters stay on one line",
+         {"a\nb\x1b"},
+         2,
+         "reversi: unknown argument 'a?b?' (see 'reversi --help')\n"},
+    };
+    for (const Case& c : cases) {
+        const CommandLineReply reply = command_line_reply(c.args);
+        EXPECT_EQ(reply.status, c.status) << c.name;
+        EXPECT_EQ(reply.err, c.err) << c.name;
+        EXPECT_EQ(reply.out.empty(), c.status != 0) << c.name;
+    }
+}
+
+TEST(CommandLine, VersionIsOneLineAndHelpNamesBothOptionsAndTheManual) {
+    const std::vector<std::string_view> version{"--version"}, help{"--help"};
+    EXPECT_EQ(command_line_reply(version).out, "reversi 3.0\n");
+    const std::string text = command_line_reply(help).out;
+    for (const char* part : {"Usage: reversi", "--help", "--version", "man 6 reversi"})
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+}
+
+}  // namespace
