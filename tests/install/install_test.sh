@@ -1,19 +1,39 @@
 #!/bin/sh
-# Installs the build into a scratch root and checks what lands where, that the installed
-# game runs (and refuses a non-terminal), and that the manual renders without warnings.
+# Installs the build into a scratch root by hand, as `make install` does, checks what lands
+# where and that the manual renders cleanly, then takes it away again with `make uninstall`.
 set -eu
-build=$1
+build=$1 src=$2
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
-DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null
-test -x "$root/usr/bin/reversi"
-test -f "$root/usr/share/man/man6/reversi.6"
-status=0
-"$root/usr/bin/reversi" </dev/null >/dev/null 2>"$root/err" || status=$?
-test "$status" -eq 1
-test "$(wc -l <"$root/err")" -eq 1
+# A component install keeps its own manifest, so the user's install_manifest.txt stays.
+# The prefix, not DESTDIR, puts it in the scratch root: the manifest then names only
+# files in there, whatever `make uninstall` does with it.
+cmake --install "$build" --prefix "$root/usr" --component Unspecified >/dev/null
+manifest=$build/install_manifest_Unspecified.txt
+
+files=$(cd "$root" && find . ! -type d | sort | tr '\n' ' ')
+test "$files" = "./usr/bin/reversi ./usr/share/man/man6/reversi.6 " ||
+    { echo "installed files: $files"; exit 1; }
+test "$("$root/usr/bin/reversi" --version </dev/null)" = "reversi 3.0"
+
 if command -v groff >/dev/null 2>&1; then
-  warnings=$(groff -ww -man -Tutf8 -z "$root/usr/share/man/man6/reversi.6" 2>&1)
-  test -z "$warnings" || { echo "$warnings"; exit 1; }
+    page=$root/usr/share/man/man6/reversi.6
+    for device in utf8 ascii; do
+        warnings=$(LC_ALL=C groff -ww -man -T$device -z "$page" 2>&1)
+        test -z "$warnings" || { echo "groff -T$device: $warnings"; exit 1; }
+    done
+    text=$(LC_ALL=C groff -man -Tascii "$page" 2>/dev/null | sed 's/.\x08//g')
+    if printf '%s' "$text" | LC_ALL=C grep -q '[^ -~	]'; then
+        echo "the ASCII manual holds other bytes:"
+        printf '%s\n' "$text" | LC_ALL=C grep -n '[^ -~	]'
+        exit 1
+    fi
+    for section in NAME SYNOPSIS DESCRIPTION KEYS FILES ENVIRONMENT "EXIT STATUS" "SEE ALSO"; do
+        printf '%s\n' "$text" | grep -qx "$section" || { echo "no section $section"; exit 1; }
+    done
 fi
-echo "installed and ran"
+
+make -s -C "$src" uninstall BUILD_DIR="$build" INSTALL_MANIFEST="$manifest" >/dev/null
+left=$(cd "$root" && find . ! -type d)
+test -z "$left" || { echo "left after make uninstall: $left"; exit 1; }
+echo "installed, ran and uninstalled"
