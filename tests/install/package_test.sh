@@ -3,10 +3,16 @@
 # checks that the two are the same bytes, what the package holds, and lintian's verdict.
 set -eu
 src=$1
+# Skipped on a machine without the packaging tools; CI installs them, so there it fails.
+skip() {
+    test -z "${CI:-}" || { echo "FAIL: $1"; exit 1; }
+    echo "SKIP: $1"
+    exit 77
+}
 for tool in dpkg-buildflags dh dpkg-deb; do
-    command -v $tool >/dev/null 2>&1 || { echo "SKIP: no $tool (Debian: debhelper)"; exit 77; }
+    command -v $tool >/dev/null 2>&1 || skip "no $tool (Debian: debhelper)"
 done
-dpkg-checkbuilddeps "$src/debian/control" 2>/dev/null || { echo "SKIP: build dependencies"; exit 77; }
+(cd "$src" && dpkg-checkbuilddeps) || skip "build dependencies missing"
 # Run from `make test`, this must not inherit its build directory or flags.
 unset MAKEFLAGS MFLAGS MAKELEVEL BUILD_DIR CMAKE_FLAGS
 scratch=$(mktemp -d)
@@ -59,6 +65,7 @@ if command -v lintian >/dev/null 2>&1; then
         exit 1
     fi
 else
+    test -z "${CI:-}" || { echo "FAIL: no lintian"; exit 1; }
     echo "lintian not installed: its verdict not checked"
 fi
 echo "package built twice, same bytes"
