@@ -23,7 +23,7 @@ bool final_byte(unsigned char b) {
     return b >= 0x40 && b <= 0x7E;
 }
 
-enum class Shape : std::uint8_t { whole, cut_short, incomplete };
+enum class Shape : std::uint8_t { whole, cut_short, incomplete, overlong };
 struct Span {
     Shape shape;
     std::size_t length;  // whole: the sequence; cut_short: up to the byte that broke it
@@ -31,7 +31,9 @@ struct Span {
 
 // The extent of the CSI or SS3 sequence at the start of `bytes` (Escape and its second
 // byte are there). rxvt ends its Shift forms with '$' (Escape [ 2 $), which no other key
-// uses as an intermediate byte, so '$' after the parameters ends a sequence.
+// uses as an intermediate byte, so '$' after the parameters ends a sequence. A sequence
+// is overlong once MAX_SEQUENCE bytes have come without its end, however many more are
+// there, so that how the bytes arrive never changes the keys.
 Span sequence_span(std::string_view bytes) {
     const bool csi = bytes[1] == '[';
     std::size_t i = 2;
@@ -39,9 +41,11 @@ Span sequence_span(std::string_view bytes) {
         if (bytes.size() < 4) return {Shape::incomplete, bytes.size()};
         return final_byte(at(bytes, 3)) ? Span{Shape::whole, 4} : Span{Shape::cut_short, 3};
     }
-    while (i < bytes.size() && parameter_byte(at(bytes, i))) ++i;
-    if (csi && i < bytes.size() && bytes[i] == '$') return {Shape::whole, i + 1};
-    while (csi && i < bytes.size() && intermediate_byte(at(bytes, i))) ++i;
+    const std::size_t end = std::min(bytes.size(), MAX_SEQUENCE);
+    while (i < end && parameter_byte(at(bytes, i))) ++i;
+    if (csi && i < end && bytes[i] == '$') return {Shape::whole, i + 1};
+    while (csi && i < end && intermediate_byte(at(bytes, i))) ++i;
+    if (i == MAX_SEQUENCE) return {Shape::overlong, i};
     if (i == bytes.size()) return {Shape::incomplete, i};
     if (final_byte(at(bytes, i))) return {Shape::whole, i + 1};
     return {Shape::cut_short, i};
@@ -247,8 +251,9 @@ KeyDecoder::Parsed KeyDecoder::parse_escape(std::string_view bytes) const {
                 return {span.length, sequence_key(bytes.substr(0, span.length))};
             case Shape::cut_short:
                 return {span.length, IGNORED};
+            case Shape::overlong:
+                return {span.length, IGNORED, true};
             case Shape::incomplete:
-                if (span.length >= MAX_SEQUENCE) return {span.length, IGNORED, true};
                 return expired_ ? Parsed{bytes.size(), IGNORED} : Parsed{};
         }
     }
