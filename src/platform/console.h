@@ -45,12 +45,14 @@ struct WaitResult {
 // A key while a line of text is typed (the file-name prompt).
 enum class TextKeyKind : std::uint8_t {
     text,  // `text` holds one character in UTF-8
+    byte,  // `text` holds one byte from 0x80 up, as typed in a single-byte locale
     backspace,
     delete_key,
     left,
     right,
     home,
     end,
+    insert,  // switches between inserting and typing over
     enter,
     escape,
     closed,

@@ -32,6 +32,8 @@ Key game_key(SpecialKey key) {
             return extended_key(SCAN_END);
         case SpecialKey::delete_key:
             return extended_key(SCAN_DELETE);
+        case SpecialKey::insert:
+            break;
         case SpecialKey::backspace:
             return character_key(static_cast<std::uint8_t>(BACKSPACE));
         case SpecialKey::enter:
@@ -72,12 +74,38 @@ std::optional<TextKey> text_key(SpecialKey key) {
             return TextKey{TextKeyKind::end, {}};
         case SpecialKey::delete_key:
             return TextKey{TextKeyKind::delete_key, {}};
+        case SpecialKey::insert:
+            return TextKey{TextKeyKind::insert, {}};
         case SpecialKey::backspace:
             return TextKey{TextKeyKind::backspace, {}};
         case SpecialKey::enter:
             return TextKey{TextKeyKind::enter, {}};
         default:
             break;
+    }
+    return std::nullopt;
+}
+
+Key game_key(const TerminalKey& key) {
+    switch (key.kind) {
+        case TerminalKey::Kind::character:
+            return game_key(key.ch);
+        case TerminalKey::Kind::byte:
+            break;
+        case TerminalKey::Kind::special:
+            return game_key(key.special);
+    }
+    return extended_key(SCAN_OTHER);
+}
+
+std::optional<TextKey> text_key(const TerminalKey& key) {
+    switch (key.kind) {
+        case TerminalKey::Kind::character:
+            return text_key(key.ch);
+        case TerminalKey::Kind::byte:
+            return TextKey{TextKeyKind::byte, std::string(1, static_cast<char>(key.ch))};
+        case TerminalKey::Kind::special:
+            return text_key(key.special);
     }
     return std::nullopt;
 }

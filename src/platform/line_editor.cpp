@@ -56,11 +56,18 @@ LineEditor::Step LineEditor::apply(const TextKey& key) {
     switch (key.kind) {
         case TextKeyKind::text: {
             const auto cp = single_code_point(key.text);
-            if (!cp || !printable(*cp) || length() >= max_chars_) break;
-            chars_.insert(chars_.begin() + cursor_, Char{key.text, cp437_from_unicode(*cp)});
-            ++cursor_;
+            if (cp && printable(*cp)) type(Char{key.text, cp437_from_unicode(*cp)});
             break;
         }
+        case TextKeyKind::byte:
+            // Whatever the byte means in the locale, the name gets it as typed; it shows
+            // as the Latin-1 letter of that byte.
+            if (key.text.size() == 1)
+                type(Char{key.text, cp437_from_unicode(static_cast<unsigned char>(key.text[0]))});
+            break;
+        case TextKeyKind::insert:
+            overwrite_ = !overwrite_;
+            break;
         case TextKeyKind::backspace:
             if (cursor_ > 0) chars_.erase(chars_.begin() + --cursor_);
             break;
@@ -89,9 +96,19 @@ LineEditor::Step LineEditor::apply(const TextKey& key) {
     return Step::editing;
 }
 
+void LineEditor::type(const Char& typed) {
+    if (overwrite_ && cursor_ < length())
+        chars_[cursor_] = typed;
+    else if (length() < max_chars_)
+        chars_.insert(chars_.begin() + cursor_, typed);
+    else
+        return;
+    ++cursor_;
+}
+
 std::string LineEditor::text() const {
     std::string all;
-    for (const Char& c : chars_) all += c.utf8;
+    for (const Char& c : chars_) all += c.bytes;
     return all;
 }
 

@@ -24,16 +24,18 @@ class LineEditor {
     explicit LineEditor(int max_chars) : max_chars_(max_chars) {}
 
     // Printable characters are inserted at the editing point (beyond max_chars they are
-    // dropped); Backspace and Delete remove the character before or under it; Left,
-    // Right, Home and End move it; Enter ends the line wherever it stands; Escape gives
-    // the line up. Control characters and text that is not one UTF-8 character are
-    // ignored.
+    // dropped), or type over the character there once Insert has switched to typing
+    // over; Insert switches back. Backspace and Delete remove the character before or
+    // under the point; Left, Right, Home and End move it; Enter ends the line wherever it
+    // stands; Escape gives the line up. A byte of a single-byte locale is typed as it
+    // is. Control characters and text that is not one UTF-8 character are ignored.
     Step apply(const TextKey& key);
 
-    // The line as typed, in UTF-8.
+    // The line as typed: its bytes are the bytes of the keys typed.
     std::string text() const;
     int length() const { return static_cast<int>(chars_.size()); }
     int cursor() const { return cursor_; }
+    bool overwriting() const { return overwrite_; }
 
     // Draws the part of the line that fits the field, blanks after it, and puts the
     // caret on the editing point. Characters code page 437 lacks show as a stand-in.
@@ -41,13 +43,17 @@ class LineEditor {
 
   private:
     struct Char {
-        std::string utf8;
+        std::string bytes;
         std::uint8_t glyph;
     };
+    // Puts one character at the editing point and moves past it.
+    void type(const Char& typed);
+
     std::vector<Char> chars_;
     int cursor_ = 0;
     int first_shown_ = 0;
     int max_chars_;
+    bool overwrite_ = false;
 };
 
 // Reads one line in the field, starting empty. An empty string when the line was empty

@@ -21,6 +21,7 @@
 #include <cwchar>
 
 #include "platform/cp437.h"
+#include "platform/key_decoder.h"
 #include "platform/key_map.h"
 #include "platform/terminal_signals.h"
 
@@ -35,30 +36,27 @@ constexpr auto POLL_LENGTH = std::chrono::milliseconds(1);
 constexpr int ESCAPE_DELAY_MS = 25;
 // Readable-but-empty wake-ups in a row that mean the terminal is gone (end of input).
 constexpr int LOST_AFTER_EMPTY_READS = 8;
+// What one read takes from the terminal at most; more waits for the next.
+constexpr std::size_t READ_CHUNK = 256;
 
 constexpr int MIN_ROWS = SCREEN_ROWS - 1;
 constexpr int MIN_COLS = SCREEN_COLS;
 
-// Every curses key the game or the line editor uses; the rest are SpecialKey::other.
-struct CursesKey {
-    int code;
+// The terminal database's names for the keys the game or the line editor uses. They add
+// to the standard forms the decoder knows, never replace them.
+struct NamedKey {
+    const char* capability;
     SpecialKey key;
 };
-constexpr std::array curses_keys{
-    CursesKey{KEY_UP, SpecialKey::up},         CursesKey{KEY_DOWN, SpecialKey::down},
-    CursesKey{KEY_LEFT, SpecialKey::left},     CursesKey{KEY_RIGHT, SpecialKey::right},
-    CursesKey{KEY_HOME, SpecialKey::home},     CursesKey{KEY_END, SpecialKey::end},
-    CursesKey{KEY_DC, SpecialKey::delete_key}, CursesKey{KEY_BACKSPACE, SpecialKey::backspace},
-    CursesKey{KEY_ENTER, SpecialKey::enter},   CursesKey{KEY_F(1), SpecialKey::f1},
-    CursesKey{KEY_F(2), SpecialKey::f2},       CursesKey{KEY_F(3), SpecialKey::f3},
-    CursesKey{KEY_F(4), SpecialKey::f4},       CursesKey{KEY_F(5), SpecialKey::f5},
+constexpr std::array terminfo_keys{
+    NamedKey{"kcuu1", SpecialKey::up},         NamedKey{"kcud1", SpecialKey::down},
+    NamedKey{"kcub1", SpecialKey::left},       NamedKey{"kcuf1", SpecialKey::right},
+    NamedKey{"khome", SpecialKey::home},       NamedKey{"kend", SpecialKey::end},
+    NamedKey{"kdch1", SpecialKey::delete_key}, NamedKey{"kich1", SpecialKey::insert},
+    NamedKey{"kent", SpecialKey::enter},       NamedKey{"kf1", SpecialKey::f1},
+    NamedKey{"kf2", SpecialKey::f2},           NamedKey{"kf3", SpecialKey::f3},
+    NamedKey{"kf4", SpecialKey::f4},           NamedKey{"kf5", SpecialKey::f5},
 };
-
-SpecialKey special_key(int curses_code) {
-    for (const CursesKey& k : curses_keys)
-        if (k.code == curses_code) return k.key;
-    return SpecialKey::other;
-}
 
 // A terminfo string without its padding ("$<5>"), to be written as it is.
 std::string terminfo_bytes(const char* capability) {
@@ -134,16 +132,11 @@ class CursesTerminal final : public Terminal {
     std::optional<int> end_status() const override { return end_status_; }
 
   private:
-    struct Input {
-        bool special = false;  // a curses key code rather than a character
-        bool alt = false;      // a character typed with Alt, which terminals send after Escape
-        wint_t code = 0;
-    };
     enum class Woke : std::uint8_t { input, timeout, closed };
 
-    Woke next_input(std::optional<SteadyClock::time_point> deadline, Input& input);
-    bool read_input(Input& input);
-    bool read_curses_key(Input& input);
+    Woke next_input(std::optional<SteadyClock::time_point> deadline, TerminalKey& key);
+    bool read_terminal();
+    void stop_flow_control();
     void take_new_size();
     void draw_size_notice();
     void send_changes();
@@ -161,11 +154,11 @@ class CursesTerminal final : public Terminal {
     std::array<cchar_t, 256> wide_cells_{};
     std::array<chtype, 256> ascii_cells_{};
     Layout layout_ = Layout::whole;
-    int laid_out_rows_ = 0, laid_out_cols_ = 0;
     bool full_redraw_ = true;
     bool caret_shown_ = false;
     int empty_reads_ = 0;
-    std::optional<Input> read_ahead_;
+    KeyDecoder decoder_{false};
+    SteadyClock::time_point escape_deadline_{};
     std::optional<int> end_status_;
     std::string clear_bytes_;
 };
@@ -175,15 +168,19 @@ void CursesTerminal::start() {
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
+    // Only for its keypad_xmit: the keys themselves are read from the terminal by the
+    // decoder, and ncurses never reads. The arrows and keypad then come in their
+    // application forms (Escape O A, Escape O q).
     keypad(stdscr, TRUE);
-    nodelay(stdscr, TRUE);
-    set_escdelay(ESCAPE_DELAY_MS);
     // Screen updates are a few cells; checking for typed keys before each costs more.
     typeahead(-1);
     curs_set(0);
     leaveok(stdscr, TRUE);
+    stop_flow_control();
 
     utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    decoder_ = KeyDecoder(utf8_);
+    for (const NamedKey& k : terminfo_keys) decoder_.add_key(terminfo_bytes(k.capability), k.key);
     for (int byte = 0; byte < 256; ++byte) {
         const Cp437Glyph& glyph = cp437_glyph(static_cast<std::uint8_t>(byte));
         ascii_cells_[byte] = static_cast<unsigned char>(glyph.ascii);
@@ -198,8 +195,6 @@ void CursesTerminal::start() {
         setcchar(&wide_cells_[byte], wide, A_NORMAL, 0, nullptr);
     }
 
-    laid_out_rows_ = LINES;
-    laid_out_cols_ = COLS;
     clear_bytes_ = terminfo_bytes("clear");
     terminal_signals::arm_crash_restore(terminfo_bytes("sgr0") + terminfo_bytes("cnorm") +
                                             terminfo_bytes("rmkx") + terminfo_bytes("rmcup"),
@@ -211,40 +206,32 @@ WaitResult CursesTerminal::wait(int max_polls) {
     max_polls = std::max(max_polls, 1);
     render();
     const auto start = SteadyClock::now();
-    Input input;
-    const Woke woke = next_input(start + max_polls * POLL_LENGTH, input);
+    TerminalKey key;
+    const Woke woke = next_input(start + max_polls * POLL_LENGTH, key);
     if (woke == Woke::timeout) return {Key{}, max_polls};
     const auto elapsed = SteadyClock::now() - start;
     const int polls = std::clamp(
         static_cast<int>((elapsed + POLL_LENGTH - std::chrono::nanoseconds(1)) / POLL_LENGTH), 1,
         max_polls);
     if (woke == Woke::closed) return {Key{KeyKind::closed, 0}, polls};
-    // Alt combinations are special keys that the game ignores.
-    const Key key = input.alt       ? extended_key(SCAN_OTHER)
-                    : input.special ? game_key(special_key(static_cast<int>(input.code)))
-                                    : game_key(static_cast<char32_t>(input.code));
-    return {key, polls};
+    return {game_key(key), polls};
 }
 
 TextKey CursesTerminal::read_text_key() {
     for (;;) {
         render();
-        Input input;
-        if (next_input(std::nullopt, input) != Woke::input) return {TextKeyKind::closed, {}};
-        if (input.alt) continue;
-        const std::optional<TextKey> key = input.special
-                                               ? text_key(special_key(static_cast<int>(input.code)))
-                                               : text_key(static_cast<char32_t>(input.code));
-        if (key) return *key;
+        TerminalKey key;
+        if (next_input(std::nullopt, key) != Woke::input) return {TextKeyKind::closed, {}};
+        if (std::optional<TextKey> text = text_key(key)) return *text;
     }
 }
 
 // Waits for one key until the deadline, or for ever without one. Resizes are dealt with
 // on the way and the wait goes on; keys typed while the terminal is too small are
-// dropped, since the player cannot see what they would do.
+// dropped, since the player cannot see what they would do. The same poll waits out the
+// escape delay of a key that has not come whole.
 CursesTerminal::Woke CursesTerminal::next_input(std::optional<SteadyClock::time_point> deadline,
-                                                Input& input) {
-    bool was_readable = false;
+                                                TerminalKey& key) {
     for (;;) {
         if (closed()) return Woke::closed;
         if (const int signo = terminal_signals::ending_signal(); signo != 0) {
@@ -255,25 +242,22 @@ CursesTerminal::Woke CursesTerminal::next_input(std::optional<SteadyClock::time_
             take_new_size();
             render();
         }
-        // ncurses' own queue first: what it has read ahead no longer shows on the tty.
-        if (read_input(input)) {
-            empty_reads_ = 0;
-            if (layout_ != Layout::too_small) return Woke::input;
+        if (std::optional<TerminalKey> decoded = decoder_.take()) {
+            if (layout_ == Layout::too_small) continue;
+            key = *decoded;
+            return Woke::input;
+        }
+        const auto now = SteadyClock::now();
+        if (decoder_.waiting() && now >= escape_deadline_) {
+            decoder_.time_passed();
             continue;
         }
-        if (was_readable) {
-            // Readable yet nothing to read: end of input. Things like ssh can leave a
-            // dead tty behind, and polling it again would spin.
-            int waiting = 0;
-            if (ioctl(STDIN_FILENO, FIONREAD, &waiting) != 0 ||
-                (waiting == 0 && ++empty_reads_ >= LOST_AFTER_EMPTY_READS)) {
-                end_status_ = TERMINAL_LOST_STATUS;
-                return Woke::closed;
-            }
-        }
+        std::optional<SteadyClock::time_point> until = deadline;
+        if (decoder_.waiting())
+            until = std::min(deadline.value_or(escape_deadline_), escape_deadline_);
         int timeout_ms = -1;
-        if (deadline) {
-            const auto left = *deadline - SteadyClock::now();
+        if (until) {
+            const auto left = *until - now;
             if (left <= SteadyClock::duration::zero()) return Woke::timeout;
             timeout_ms =
                 static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
@@ -285,54 +269,66 @@ CursesTerminal::Woke CursesTerminal::next_input(std::optional<SteadyClock::time_
             return Woke::closed;
         }
         if (fds[1].revents != 0) terminal_signals::drain_wake();
-        if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        if ((fds[0].revents & POLLHUP) != 0) {
+            end_status_ = HANGUP_STATUS;
+            return Woke::closed;
+        }
+        if ((fds[0].revents & (POLLERR | POLLNVAL)) != 0) {
             end_status_ = TERMINAL_LOST_STATUS;
             return Woke::closed;
         }
-        was_readable = (fds[0].revents & POLLIN) != 0;
-        if (!was_readable) empty_reads_ = 0;
+        if ((fds[0].revents & POLLIN) == 0) {
+            empty_reads_ = 0;
+        } else if (!read_terminal()) {
+            return Woke::closed;
+        }
     }
 }
 
-// The next key, without waiting: Escape followed at once by a character is that
-// character with Alt; Escape followed by anything else is Escape, and the rest comes next.
-bool CursesTerminal::read_input(Input& input) {
-    if (read_ahead_) {
-        input = *read_ahead_;
-        read_ahead_.reset();
-        return true;
+// Hands what the terminal has to the decoder, without blocking: poll said it is readable,
+// and FIONREAD says how much is there. False once the terminal is gone: hung up, at an
+// end of input that lasts (readable yet empty, again and again: things like ssh can leave
+// a dead tty behind, and polling it again would spin), or failing to read.
+bool CursesTerminal::read_terminal() {
+    int waiting = 0;
+    if (ioctl(STDIN_FILENO, FIONREAD, &waiting) != 0) {
+        end_status_ = HANGUP_STATUS;
+        return false;
     }
-    if (!read_curses_key(input)) return false;
-    constexpr wint_t ESCAPE = 27;
-    if (input.special || input.code != ESCAPE) return true;
-    // ncurses has already waited the escape delay for a sequence to follow.
-    Input next;
-    if (!read_curses_key(next)) return true;
-    if (!next.special && next.code >= 0x20 && next.code != 127) {
-        input = {false, true, next.code};
-        return true;
+    if (waiting <= 0) {
+        if (++empty_reads_ < LOST_AFTER_EMPTY_READS) return true;
+        end_status_ = TERMINAL_LOST_STATUS;
+        return false;
     }
-    read_ahead_ = next;
+    char buffer[READ_CHUNK];
+    const ssize_t n = read(STDIN_FILENO, buffer,
+                           std::min<std::size_t>(sizeof buffer, static_cast<std::size_t>(waiting)));
+    if (n < 0) {
+        if (errno == EINTR || errno == EAGAIN) return true;
+        end_status_ = errno == EIO ? HANGUP_STATUS : TERMINAL_LOST_STATUS;
+        return false;
+    }
+    if (n == 0) {
+        if (++empty_reads_ < LOST_AFTER_EMPTY_READS) return true;
+        end_status_ = TERMINAL_LOST_STATUS;
+        return false;
+    }
+    empty_reads_ = 0;
+    decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+    escape_deadline_ = SteadyClock::now() + std::chrono::milliseconds(ESCAPE_DELAY_MS);
     return true;
 }
 
-bool CursesTerminal::read_curses_key(Input& input) {
-    for (;;) {
-        wint_t code = 0;
-        const int kind = get_wch(&code);
-        if (kind == ERR) return false;
-        if (kind == KEY_CODE_YES && code == KEY_RESIZE) {
-            // resizeterm queues one after each SIGWINCH already taken; only a size that
-            // ncurses noticed by itself needs the new layout.
-            if (LINES != laid_out_rows_ || COLS != laid_out_cols_) {
-                take_new_size();
-                render();
-            }
-            continue;
-        }
-        input = {kind == KEY_CODE_YES, false, code};
-        return true;
-    }
+// Ctrl-S and Ctrl-Q are keys like any other while the game runs; with the terminal's
+// flow control on, Ctrl-S would freeze the screen while the keys typed went on acting.
+// ncurses records the modes, so they hold again after a suspension; endwin and the signal
+// handlers put back the shell's.
+void CursesTerminal::stop_flow_control() {
+    termios modes{};
+    if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+    def_prog_mode();
 }
 
 void CursesTerminal::take_new_size() {
@@ -340,8 +336,6 @@ void CursesTerminal::take_new_size() {
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
         resizeterm(size.ws_row, size.ws_col);
     layout_ = layout_for(LINES, COLS);
-    laid_out_rows_ = LINES;
-    laid_out_cols_ = COLS;
     full_redraw_ = true;
 }
 

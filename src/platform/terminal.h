@@ -21,11 +21,14 @@ class Terminal : public Keyboard {
     // normal screen from its top, so it stays above whatever follows the game.
     virtual void restore_leaving_screen() = 0;
     // Once closed(): 128 + the number of the signal that ended the run (SIGINT, SIGTERM,
-    // SIGHUP), or TERMINAL_LOST_STATUS when the terminal went away.
+    // SIGHUP), HANGUP_STATUS when the terminal hung up, or TERMINAL_LOST_STATUS when its
+    // input ended for good or failed.
     virtual std::optional<int> end_status() const = 0;
 };
 
 inline constexpr int TERMINAL_LOST_STATUS = 1;
+// As if ended by SIGHUP, whether or not the signal came (nohup ignores it).
+inline constexpr int HANGUP_STATUS = 128 + 1;
 
 struct OpenedTerminal {
     std::unique_ptr<Terminal> terminal;  // nothing when the terminal cannot be used

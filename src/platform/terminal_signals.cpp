@@ -14,7 +14,16 @@ namespace terminal_signals {
 namespace {
 
 constexpr std::array recorded_signals{SIGINT, SIGTERM, SIGHUP, SIGWINCH};
-constexpr std::array crash_signals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+// Every other signal whose default action ends the program, crashes first; the real-time
+// signals follow them (their numbers are known only at run time).
+constexpr std::array fixed_restoring_signals{
+    SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGABRT, SIGQUIT, SIGTRAP, SIGSYS,    SIGXCPU,
+    SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT,
+};
+// Writes that would raise these fail with an error instead (EPIPE, EFBIG), which the
+// printer and the files report like any other failure.
+constexpr std::array ignored_signals{SIGPIPE, SIGXFSZ};
+constexpr int MAX_RESTORING_SIGNALS = 96;
 
 volatile std::sig_atomic_t first_ending_signal = 0;
 volatile std::sig_atomic_t resize_pending = 0;
@@ -27,8 +36,11 @@ struct termios restore_modes;
 volatile std::sig_atomic_t crash_restore_armed = 0;
 
 struct sigaction previous_recorded[recorded_signals.size()];
-struct sigaction previous_crash[crash_signals.size()];
-bool crash_installed = false;
+struct sigaction previous_ignored[ignored_signals.size()];
+int restoring_signals[MAX_RESTORING_SIGNALS];
+int restoring_count = 0;
+struct sigaction previous_restoring[MAX_RESTORING_SIGNALS];
+bool restoring_installed = false;
 
 void wake() {
     const char byte = 0;
@@ -86,6 +98,11 @@ bool install() {
         if (signo != SIGWINCH && previous_recorded[i].sa_handler == SIG_IGN) continue;
         sigaction(signo, &action, nullptr);
     }
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    for (std::size_t i = 0; i < ignored_signals.size(); ++i)
+        sigaction(ignored_signals[i], &ignore, &previous_ignored[i]);
     return true;
 }
 
@@ -93,29 +110,37 @@ void arm_crash_restore(const std::string& restore_bytes, const termios& modes) {
     restore_bytes_length = std::min(restore_bytes.size(), sizeof restore_bytes_buffer);
     std::memcpy(restore_bytes_buffer, restore_bytes.data(), restore_bytes_length);
     restore_modes = modes;
+    restoring_count = 0;
+    for (const int signo : fixed_restoring_signals) restoring_signals[restoring_count++] = signo;
+    for (int signo = SIGRTMIN; signo <= SIGRTMAX && restoring_count < MAX_RESTORING_SIGNALS;
+         ++signo)
+        restoring_signals[restoring_count++] = signo;
     struct sigaction action {};
     action.sa_handler = restore_and_raise;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND | SA_NODEFER;
-    for (std::size_t i = 0; i < crash_signals.size(); ++i) {
-        const int signo = crash_signals[i];
-        sigaction(signo, nullptr, &previous_crash[i]);
-        if (signo == SIGQUIT && previous_crash[i].sa_handler == SIG_IGN) continue;
+    for (int i = 0; i < restoring_count; ++i) {
+        const int signo = restoring_signals[i];
+        sigaction(signo, nullptr, &previous_restoring[i]);
+        // One that was ignored when the game started stays ignored (nohup and the like).
+        if (previous_restoring[i].sa_handler == SIG_IGN) continue;
         sigaction(signo, &action, nullptr);
     }
-    crash_installed = true;
+    restoring_installed = true;
     crash_restore_armed = 1;
 }
 
 void uninstall() {
     crash_restore_armed = 0;
-    if (crash_installed) {
-        for (std::size_t i = 0; i < crash_signals.size(); ++i)
-            sigaction(crash_signals[i], &previous_crash[i], nullptr);
-        crash_installed = false;
+    if (restoring_installed) {
+        for (int i = 0; i < restoring_count; ++i)
+            sigaction(restoring_signals[i], &previous_restoring[i], nullptr);
+        restoring_installed = false;
     }
     for (std::size_t i = 0; i < recorded_signals.size(); ++i)
         sigaction(recorded_signals[i], &previous_recorded[i], nullptr);
+    for (std::size_t i = 0; i < ignored_signals.size(); ++i)
+        sigaction(ignored_signals[i], &previous_ignored[i], nullptr);
     for (int& fd : wake_pipe) {
         if (fd >= 0) close(fd);
         fd = -1;

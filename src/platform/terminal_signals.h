@@ -1,7 +1,9 @@
 // Signals while the game owns the terminal. SIGINT, SIGTERM, SIGHUP and SIGWINCH are only
-// recorded, and wake the keyboard's wait through a pipe; the keyboard acts on them. Crash
-// signals put the terminal back with bytes prepared in advance, then kill the program as
-// they would have.
+// recorded, and wake the keyboard's wait through a pipe; the keyboard acts on them. Every
+// other signal that would end the program (the crash signals, SIGQUIT, SIGUSR1, SIGALRM,
+// the real-time signals...) puts the terminal back with bytes prepared in advance, then
+// ends the program as it would have. SIGPIPE and SIGXFSZ are ignored, so that a write
+// that would raise them fails instead.
 #pragma once
 
 #include <string>
@@ -10,11 +12,12 @@ struct termios;
 
 namespace terminal_signals {
 
-// Creates the wake pipe and catches the recorded signals; false when the pipe fails.
-// Signals that were ignored when the program started stay ignored (nohup).
+// Creates the wake pipe, catches the recorded signals and ignores SIGPIPE and SIGXFSZ;
+// false when the pipe fails. Signals that were ignored when the program started stay
+// ignored (nohup).
 bool install();
-// From now on a crash signal writes `restore_bytes` to standard output and sets the
-// terminal modes of standard input back to `modes` before it is raised again.
+// From now on every other ending signal writes `restore_bytes` to standard output and
+// sets the terminal modes of standard input back to `modes` before it is raised again.
 void arm_crash_restore(const std::string& restore_bytes, const termios& modes);
 // Puts every disposition back as install found it and closes the pipe.
 void uninstall();

@@ -277,7 +277,8 @@ TEST(Terminal, SignalsEndTheGameAndRestoreTheTerminal) {
 }
 
 // With SIGHUP ignored (nohup) nothing tells the game that its terminal closed but the
-// terminal itself: it must end rather than poll a dead terminal for ever.
+// terminal itself: it must end rather than poll a dead terminal for ever, with the
+// status of a hangup.
 TEST(Terminal, AClosedTerminalEndsTheGame) {
     TmuxSession tmux("trap '' HUP; " + shell_quote(REVERSI_BINARY) + "; echo $? >status");
     ASSERT_TRUE(
@@ -289,7 +290,7 @@ TEST(Terminal, AClosedTerminalEndsTheGame) {
     ASSERT_TRUE(eventually("the game's end", [&] {
         std::ifstream in(status_file);
         std::string status;
-        return in >> status && status == "1";
+        return in >> status && status == "129";
     }));
     EXPECT_NE(kill(game, 0), 0) << "the game is gone";
 }

@@ -197,6 +197,19 @@ void TmuxSession::send_text(std::string_view text) {
     tmux({"send-keys", "-t", SESSION, "-l", text});
 }
 
+void TmuxSession::send_bytes(std::string_view bytes) {
+    std::vector<std::string> hex;
+    for (const char b : bytes) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02x", static_cast<unsigned char>(b));
+        hex.emplace_back(two);
+    }
+    std::vector<std::string> argv{
+        "tmux", "-u", "-S", socket_, "send-keys", "-t", std::string(SESSION), "-H"};
+    argv.insert(argv.end(), hex.begin(), hex.end());
+    run(argv, tmux_environment("C.UTF-8"));
+}
+
 void TmuxSession::resize(int width, int height) {
     tmux({"resize-window", "-t", SESSION, "-x", std::to_string(width), "-y",
           std::to_string(height)});

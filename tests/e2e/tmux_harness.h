@@ -76,6 +76,8 @@ class TmuxSession {
     void send_keys(std::initializer_list<std::string_view> keys);
     // Text typed as it is, character by character.
     void send_text(std::string_view text);
+    // Bytes as they are, whatever they mean: "\xE9" is one byte E9, not a character.
+    void send_bytes(std::string_view bytes);
     void resize(int width, int height);
     // Closes the pane's terminal, as closing a terminal window does; the server ends too.
     void hang_up();

@@ -46,6 +46,7 @@ TEST(KeyMap, SpecialKeysAsTheGameReadsThem) {
         {SpecialKey::home, extended_key(SCAN_HOME)},
         {SpecialKey::end, extended_key(SCAN_END)},
         {SpecialKey::delete_key, extended_key(SCAN_DELETE)},
+        {SpecialKey::insert, extended_key(SCAN_OTHER)},
         {SpecialKey::backspace, character_key(8)},
         {SpecialKey::other, extended_key(SCAN_OTHER)},
     };
@@ -78,6 +79,9 @@ TEST(KeyMap, KeysOfATypedLine) {
         {"home", text_key(SpecialKey::home), TextKeyKind::home, ""},
         {"end", text_key(SpecialKey::end), TextKeyKind::end, ""},
         {"keypad enter", text_key(SpecialKey::enter), TextKeyKind::enter, ""},
+        {"insert", text_key(SpecialKey::insert), TextKeyKind::insert, ""},
+        {"byte of a single-byte locale", text_key(typed_byte(0xE9)), TextKeyKind::byte, "\xE9"},
+        {"Alt key", text_key(special_key(SpecialKey::other)), std::nullopt, ""},
         {"up", text_key(SpecialKey::up), std::nullopt, ""},
         {"F1", text_key(SpecialKey::f1), std::nullopt, ""},
     };

@@ -1,0 +1,64 @@
+// Turns the bytes a terminal sends into whole keys, the way a terminal emulator reads its
+// own input: a control sequence is always taken whole, known or not, so no byte of an
+// unknown key is ever seen as a typed character. Plain logic: the terminal feeds it what
+// it reads and tells it when the escape delay has passed; tests and the fuzzer do the
+// same without a terminal.
+//
+// The sequences it reads whole:
+//   CSI      Escape [  parameter bytes 30-3F, intermediate bytes 20-2F, one final 40-7E
+//   SS3      Escape O  parameter bytes 30-3F (a modified key), one final 40-7E
+//   console  Escape [ [ and one final (the Linux console's F1-F5)
+// Escape before a printable character is that character with Alt; before anything else
+// (another Escape, a control character) it is Escape, and so is a lone Escape once the
+// delay has passed.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/key_map.h"
+
+class KeyDecoder {
+  public:
+    // In a UTF-8 locale characters are decoded from UTF-8 and any byte that is not part
+    // of a well-formed character is one ignored key; otherwise every byte from 0x80 up is
+    // a key of its own, kept as typed.
+    explicit KeyDecoder(bool utf8) : utf8_(utf8) {}
+
+    // A terminal's own sequence for a key, as its terminal database names it. It counts
+    // only where the standard forms give the sequence no meaning, so that every key means
+    // the same under every TERM, and only when it is one whole control sequence.
+    void add_key(std::string_view sequence, SpecialKey key);
+
+    void feed(std::string_view bytes);
+    // The next whole key, or nothing until more bytes come or the escape delay passes.
+    std::optional<TerminalKey> take();
+    // True while bytes wait for the rest of their key (once take has given nothing).
+    bool waiting() const { return start_ < pending_.size(); }
+    // The escape delay has passed with no more bytes: what is held is all there is, and
+    // take resolves it (a lone Escape is Escape, a cut sequence one ignored key).
+    void time_passed() { expired_ = true; }
+
+  private:
+    struct Parsed {
+        std::size_t length = 0;  // 0: not whole yet
+        TerminalKey key;
+        bool overlong = false;  // a control sequence too long to hold; the rest is skipped
+    };
+    Parsed parse(std::string_view bytes) const;
+    Parsed parse_escape(std::string_view bytes) const;
+    Parsed parse_utf8(std::string_view bytes) const;
+    TerminalKey sequence_key(std::string_view sequence) const;
+    bool skip_overlong_byte();
+
+    bool utf8_;
+    std::string pending_;
+    std::size_t start_ = 0;
+    bool expired_ = false;
+    bool skipping_ = false;
+    std::vector<std::pair<std::string, SpecialKey>> terminal_keys_;
+};

@@ -1,0 +1,85 @@
+// Every signal that would end the game gives the terminal back as it was and ends the game
+// by that signal; the ones that only make a write fail leave it running.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+#include <string>
+
+#include "e2e/tmux_harness.h"
+
+namespace e2e {
+namespace {
+
+bool at_prompt(const PaneText& p) {
+    return p.rows() == 25 && p.row(23) == PROMPT_ROW && p.row(25).starts_with("<S>ave");
+}
+
+TEST(Signals, EveryEndingSignalRestoresTheTerminalAndEndsTheGameByIt) {
+    struct Case {
+        const char* name;
+        int signo;
+    };
+    const Case cases[] = {
+        {"SIGQUIT", SIGQUIT},   {"SIGUSR1", SIGUSR1},     {"SIGUSR2", SIGUSR2},
+        {"SIGALRM", SIGALRM},   {"SIGVTALRM", SIGVTALRM}, {"SIGPROF", SIGPROF},
+        {"SIGXCPU", SIGXCPU},   {"SIGSYS", SIGSYS},       {"SIGTRAP", SIGTRAP},
+        {"SIGIO", SIGIO},       {"SIGPWR", SIGPWR},       {"SIGSTKFLT", SIGSTKFLT},
+        {"SIGRTMIN", SIGRTMIN}, {"SIGRTMAX", SIGRTMAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TmuxSession tmux(game_command());
+        ASSERT_TRUE(tmux.wait_for("first prompt", at_prompt));
+        const pid_t game = tmux.wait_for_process(REVERSI_BINARY);
+        ASSERT_GT(game, 0);
+        ASSERT_EQ(kill(game, c.signo), 0);
+        ASSERT_TRUE(tmux.wait_for("the game's end", has_game_exit));
+        const GameExit exit = *game_exit(tmux.last());
+        EXPECT_EQ(exit.status, 128 + c.signo);
+        EXPECT_TRUE(exit.modes_kept) << tmux.last().dump();
+        EXPECT_EQ(tmux.query("#{cursor_flag}"), "1") << "cursor visible";
+        EXPECT_EQ(tmux.query("#{alternate_on}"), "0") << "normal screen";
+        EXPECT_EQ(tmux.query("#{keypad_flag}"), "0") << "keypad mode off";
+    }
+}
+
+// Over the file-size limit a save fails like any other: SIGXFSZ does not end the game.
+TEST(Signals, ASaveOverTheFileSizeLimitIsABadFileName) {
+    TmuxSession tmux(game_command("ulimit -f 0;"));
+    ASSERT_TRUE(tmux.wait_for("first prompt", at_prompt));
+    tmux.send_keys({"s"});
+    ASSERT_TRUE(tmux.wait_for("the save prompt",
+                              [](const PaneText& p) { return p.row(23) == "Save Filename?"; }));
+    tmux.send_text("big");
+    tmux.send_keys({"Enter"});
+    ASSERT_TRUE(tmux.wait_for("the failure", [](const PaneText& p) {
+        return p.find("Bad File Name") != 0 && at_prompt(p);
+    }));
+    tmux.send_keys({"m"});
+    ASSERT_TRUE(tmux.wait_for("play going on",
+                              [](const PaneText& p) { return p.find("Possible Moves") != 0; }));
+    EXPECT_FALSE(game_exit(tmux.capture()).has_value()) << "the game is still running";
+}
+
+// A closed terminal is a hangup, whether the game gets SIGHUP or (under nohup) only sees
+// its terminal go.
+TEST(Signals, AHangupEndsWith129) {
+    // The shell outlives the hangup either way, to write the status down.
+    for (const char* trap : {"trap true HUP; ", "trap '' HUP; "}) {
+        SCOPED_TRACE(trap);
+        TmuxSession tmux(trap + shell_quote(REVERSI_BINARY) + "; echo $? >status");
+        ASSERT_TRUE(tmux.wait_for("first prompt", at_prompt));
+        ASSERT_GT(tmux.wait_for_process(REVERSI_BINARY), 0);
+        tmux.hang_up();
+        const std::string status_file = tmux.directory() + "/status";
+        EXPECT_TRUE(eventually("the status of a hangup", [&] {
+            std::ifstream in(status_file);
+            std::string status;
+            return in >> status && status == "129";
+        }));
+    }
+}
+
+}  // namespace
+}  // namespace e2e
