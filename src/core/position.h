@@ -92,7 +92,6 @@ struct ConsistencyChecks {
 
 // Debug check for tests: a description of the first fault found, or "" when there is none.
 std::string position_fault(const Position& position, const ConsistencyChecks& checks = {});
-inline bool position_is_consistent(const Position& position,
-                                   const ConsistencyChecks& checks = {}) {
+inline bool position_is_consistent(const Position& position, const ConsistencyChecks& checks = {}) {
     return position_fault(position, checks).empty();
 }

@@ -55,9 +55,9 @@ TEST(PrintedBoard, EmptyAndCrowdedBoards) {
 }
 
 TEST(PrintCommand, SendsTheBoardAndChangesNothing) {
-    FileSession reference;
+    ScriptedGame reference;
     reference.run("m");
-    FileSession s;
+    ScriptedGame s;
     s.run("mpp");
     ASSERT_EQ(s.sc.printer.printouts.size(), 2u);
     EXPECT_EQ(s.sc.printer.printouts[0], printed_board(board_from(start_picture())));
@@ -72,14 +72,14 @@ TEST(PrintCommand, SendsTheBoardAndChangesNothing) {
 }
 
 TEST(PrintCommand, FailingPrinterSaysSoAndPlayGoesOn) {
-    FileSession s;
+    ScriptedGame s;
     s.sc.printer.fail = true;
     s.run("p");
     EXPECT_EQ(s.sc.row(STATUS_ROW), row_with({{1, "Printer Error               "}}));
     EXPECT_TRUE(s.game.ui.status_line_dirty);
     EXPECT_EQ(picture_of(s.game.position.board), start_picture());
 
-    FileSession t;
+    ScriptedGame t;
     t.sc.printer.fail = true;
     t.run("pm");
     EXPECT_EQ(t.sc.row(STATUS_ROW), row_with({})) << "erased after the next accepted key";
