@@ -68,6 +68,7 @@ TEST(PrintCommand, SendsTheBoardAndChangesNothing) {
         if (row == MESSAGE_ROW) continue;
         EXPECT_EQ(s.sc.row(row), reference.sc.row(row)) << "row " << row;
     }
+    EXPECT_EQ(s.sc.row(MESSAGE_ROW), row_with({}));
     EXPECT_FALSE(s.game.ui.status_line_dirty);
 }
 

@@ -157,6 +157,14 @@ TEST(SaveCommand, FailureSaysBadFileNameAndChangesNothing) {
     EXPECT_EQ(s.sc.row(24), BLANK_ROW);
     expect_same_state(s.game, reference.game, "failed save");
     for (int row = 1; row <= 20; ++row) EXPECT_EQ(s.sc.row(row), reference.sc.row(row)) << row;
+
+    // The message stays through an arrow key and goes with the next accepted one.
+    ScriptedGame t;
+    t.sc.files.fail_writes = true;
+    const auto seen = t.run_then_next_keys("sGAME<enter>", STATUS_ROW);
+    EXPECT_EQ(seen.before_arrow, BAD_FILE_ROW);
+    EXPECT_EQ(seen.before_command, BAD_FILE_ROW);
+    EXPECT_EQ(seen.after_command, BLANK_ROW);
 }
 
 TEST(SaveCommand, FailedReplaceKeepsTheEarlierFileAndLeavesNoTemporary) {

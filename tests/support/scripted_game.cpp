@@ -88,6 +88,23 @@ void ScriptedGame::check(const std::string& when, bool computer_searched) {
     if (!fault.empty()) ADD_FAILURE() << when << ": " << fault;
 }
 
+ScriptedGame::RowThroughKeys ScriptedGame::run_then_next_keys(std::string_view keys, int row) {
+    RowThroughKeys seen;
+    const auto outer = std::move(watch);
+    // Called at every poll, the last one before a key is taken included.
+    watch = [&](long polls) {
+        if (sc.keyboard.pending() == 2) seen.before_arrow = sc.row(row);
+        if (sc.keyboard.pending() == 1) seen.before_command = sc.row(row);
+        if (outer) outer(polls);
+    };
+    sc.printer.fail = false;
+    // One script, so that idle polls at the end of `keys` come before the arrow.
+    run(std::string(keys) + "<right>p");
+    seen.after_command = sc.row(row);
+    watch = outer;
+    return seen;
+}
+
 std::string ScriptedGame::cell(int i, int j) const {
     return sc.text(cell_screen_row(i), cell_screen_col(j), cell_screen_col(j) + 1);
 }

@@ -57,6 +57,15 @@ class ScriptedGame {
     // True when no cell of the board shows the Moves mark.
     bool no_marks_on_screen() const;
 
+    // Runs the keys, then a key the prompt does not accept (an arrow), then one it accepts
+    // that writes nothing (Print, to a printer that takes the page). Returns the row as it
+    // stood when each of the two keys came and at the end: what a message does on the next
+    // key, read from the screen rather than from a flag.
+    struct RowThroughKeys {
+        std::string before_arrow, before_command, after_command;
+    };
+    RowThroughKeys run_then_next_keys(std::string_view keys, int row);
+
   private:
     void check(const std::string& when, bool computer_searched);
 };
