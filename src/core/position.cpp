@@ -1,6 +1,7 @@
 #include "core/position.h"
 
 #include <algorithm>
+#include <string>
 
 void set_starting_position(Board& board) {
     for (auto& row : board) row.fill(EMPTY);
@@ -55,4 +56,44 @@ bool board_is_valid(const Board& board) {
         for (Cell c : row)
             if (c != EMPTY && c != HUMAN && c != COMPUTER) return false;
     return true;
+}
+
+namespace {
+
+std::string square_name(int row, int col) {
+    return {row_digit(row), column_letter(col)};
+}
+
+}  // namespace
+
+std::string position_fault(const Position& position, const ConsistencyChecks& checks) {
+    const Board& board = position.board;
+    for (int r = 0; r < BOARD_SIZE; ++r)
+        for (int c = 0; c < BOARD_SIZE; ++c) {
+            const Cell code = board[r][c];
+            if (code != EMPTY && code != HUMAN && code != COMPUTER)
+                return "cell " + square_name(r, c) + " holds code " + std::to_string(code);
+        }
+    if (checks.disc_count && position.disc_count != count_discs(board))
+        return "disc_count is " + std::to_string(position.disc_count) + ", the board holds " +
+               std::to_string(count_discs(board));
+    if (checks.search_window) {
+        const SearchWindow& w = position.search_window;
+        if (w.top < -1 || w.left < -1 || w.bottom > BOARD_SIZE || w.right > BOARD_SIZE ||
+            w.top > w.bottom || w.left > w.right)
+            return "search window rows " + std::to_string(w.top) + ".." + std::to_string(w.bottom) +
+                   " columns " + std::to_string(w.left) + ".." + std::to_string(w.right) +
+                   " is not a window";
+        for (int r = 0; r < BOARD_SIZE; ++r)
+            for (int c = 0; c < BOARD_SIZE; ++c)
+                if (board[r][c] != EMPTY && !in_search_window(w, r, c))
+                    return "disc on " + square_name(r, c) + " outside the search window";
+    }
+    if (checks.trial_backup) {
+        for (int r = 0; r < BOARD_SIZE; ++r)
+            for (int c = 0; c < BOARD_SIZE; ++c)
+                if (position.trial_backup[r][c] != board[r][c])
+                    return "trial_backup differs from the board on " + square_name(r, c);
+    }
+    return {};
 }

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 // Cell codes. Play writes no other value into a cell.
 using Cell = std::int16_t;
@@ -75,3 +76,22 @@ std::int16_t square_weight(const Position& position, int row, int col, Cell play
 
 // Debug check for tests: every cell holds one of the three codes.
 bool board_is_valid(const Board& board);
+
+// The parts of the whole-position check that hold at a given moment of play. The board's
+// codes always hold; the others hold only between certain steps of the game.
+struct ConsistencyChecks {
+    // Exact except while the editor changes cells (the counts wait for its exit) and
+    // between a command that resets it and the redraw that recounts.
+    bool disc_count = true;
+    // Covers every disc except while the editor is open; it is made whole on leaving.
+    bool search_window = true;
+    // Kept only by the computer's turn: equal to the board when a turn that searched ends,
+    // and left behind by every later change.
+    bool trial_backup = false;
+};
+
+// Debug check for tests: a description of the first fault found, or "" when there is none.
+std::string position_fault(const Position& position, const ConsistencyChecks& checks = {});
+inline bool position_is_consistent(const Position& position, const ConsistencyChecks& checks = {}) {
+    return position_fault(position, checks).empty();
+}

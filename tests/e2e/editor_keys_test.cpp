@@ -9,11 +9,6 @@
 namespace e2e {
 namespace {
 
-// The two glyphs of a board square (row and column from 0).
-std::string square(const PaneText& p, int i, int j) {
-    return p.text(2 * i + 5, 5 * j + 21, 5 * j + 22);
-}
-
 std::vector<std::string> labels(const PaneText& p) {
     std::vector<std::string> shown;
     for (int row = 5; row <= 15; row += 2) shown.push_back(p.text(row, 1, 16));

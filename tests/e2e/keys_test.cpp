@@ -19,10 +19,6 @@ constexpr std::string_view HUMAN_DISC = "░░";
 // forms once the game has asked for keypad mode.
 const char* const TERMS[] = {"tmux-256color", "screen"};
 
-std::string board_square(const PaneText& p, int i, int j) {
-    return p.text(2 * i + 5, 5 * j + 21, 5 * j + 22);
-}
-
 bool at_prompt(const PaneText& p) {
     return p.rows() == 25 && p.row(23) == PROMPT_ROW && p.row(25).starts_with("<S>ave");
 }
@@ -38,7 +34,7 @@ std::vector<std::string> board_and_bottom(const PaneText& p,
     for (int i = 0; i < 8; ++i)
         for (int j = 0; j < 8; ++j)
             if (std::find(skip.begin(), skip.end(), std::pair{i, j}) == skip.end())
-                shown.push_back(board_square(p, i, j));
+                shown.push_back(square(p, i, j));
     shown.push_back(p.text(10, 63, 77));
     for (int r = 21; r <= 25; ++r) shown.push_back(p.row(r));
     return shown;
@@ -53,7 +49,7 @@ TEST(Keys, KeypadFunctionAndModifiedKeysDoOnlyWhatTheirKeysDo) {
         // Keypad Enter plays 3E like Enter.
         tmux.send_keys({"Down", "Down", "Right", "Right", "Right", "Right", "KPEnter"});
         ASSERT_TRUE(tmux.wait_for("3E played and the prompt back", [](const PaneText& p) {
-            return at_prompt(p) && board_square(p, 2, 4) == HUMAN_DISC &&
+            return at_prompt(p) && square(p, 2, 4) == HUMAN_DISC &&
                    p.text(10, 63, 75) != "60 Moves Left";
         }));
         const std::vector<std::string> before = board_and_bottom(tmux.last(), {{2, 4}});
@@ -62,8 +58,8 @@ TEST(Keys, KeypadFunctionAndModifiedKeysDoOnlyWhatTheirKeysDo) {
         // Ctrl-Right are keys it ignores. Left shows when they have all been read.
         tmux.send_keys({"KP1", "KP2", "KP3", "KP0", "KP-", "F12", "End", "C-Right", "Left"});
         ASSERT_TRUE(tmux.wait_for("the cursor on 3D", [](const PaneText& p) {
-            return at_prompt(p) && board_square(p, 2, 3) == CURSOR &&
-                   board_square(p, 2, 4) == HUMAN_DISC;
+            return at_prompt(p) && square(p, 2, 3) == CURSOR &&
+                   square(p, 2, 4) == HUMAN_DISC;
         }));
         std::vector<std::string> after = board_and_bottom(tmux.last(), {{2, 3}, {2, 4}});
         std::vector<std::string> expected = before;
@@ -76,8 +72,8 @@ TEST(Keys, KeypadFunctionAndModifiedKeysDoOnlyWhatTheirKeysDo) {
         ASSERT_TRUE(tmux.wait_for("the editor", editing));
         tmux.send_keys({"End", "F12", "C-Right", "KP1", "Right"});
         ASSERT_TRUE(tmux.wait_for("3D set, the editor still open", [](const PaneText& p) {
-            return editing(p) && board_square(p, 2, 3) == HUMAN_DISC &&
-                   board_square(p, 2, 4) == CURSOR;
+            return editing(p) && square(p, 2, 3) == HUMAN_DISC &&
+                   square(p, 2, 4) == CURSOR;
         }));
         after = board_and_bottom(tmux.last(), {{2, 3}, {2, 4}});
         EXPECT_EQ(std::vector(after.begin(), after.begin() + 62),

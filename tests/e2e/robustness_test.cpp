@@ -18,11 +18,6 @@ namespace {
 constexpr std::string_view CURSOR = "██";
 constexpr std::string_view BLANKS = "  ";
 
-// The two glyphs of a board square (row and column from 0) at 25 rows or more.
-std::string square(const PaneText& p, int i, int j) {
-    return p.text(2 * i + 5, 5 * j + 21, 5 * j + 22);
-}
-
 bool at_prompt(const PaneText& p) {
     return p.rows() == 25 && p.row(23) == PROMPT_ROW && p.row(25).starts_with("<S>ave");
 }

@@ -16,11 +16,6 @@ bool at_prompt_with(const PaneText& p, std::string_view moves_left) {
     return p.row(23) == PROMPT_ROW && p.text(10, 63, 75) == moves_left;
 }
 
-// The two glyphs of a board square (row and column from 0).
-std::string square(const PaneText& p, int i, int j) {
-    return p.text(2 * i + 5, 5 * j + 21, 5 * j + 22);
-}
-
 std::string read_all(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

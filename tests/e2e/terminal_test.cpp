@@ -46,16 +46,12 @@ const std::vector<std::string> FIRST_SCREEN = {
 constexpr std::string_view CURSOR = "██";
 constexpr std::string_view BLANKS = "  ";
 constexpr std::string_view HUMAN_DISC = "░░";
+constexpr std::string_view COMPUTER_DISC = "▓▓";
 
 // Pane rows of screen rows: one to one from 25 rows on; at 24 rows screen row 2 is left
 // out, so screen row r >= 3 is pane row r - 1.
 int pane_row(int screen_row, int pane_height) {
     return pane_height == 24 && screen_row >= 3 ? screen_row - 1 : screen_row;
-}
-
-// The square (board row and column from 0) in the pane, as its two glyph characters.
-std::string square(const PaneText& pane, int i, int j, int pane_height = 25) {
-    return pane.text(pane_row(2 * i + 5, pane_height), 5 * j + 21, 5 * j + 22);
 }
 
 // The whole first screen, whatever the cursor shows at 1A, with the cursor's cell at
@@ -75,7 +71,7 @@ bool shows_first_screen(const PaneText& pane, int pane_height = 25, int i = 0, i
         if (pane.text(row, 1, col - 1) + "  " + pane.text(row, col + 2, 80) !=
             PaneText(want).text(1, 1, 80))
             return false;
-        const std::string cell = square(pane, i, j, pane_height);
+        const std::string cell = pane.text(row, col, col + 1);
         if (cell != CURSOR && cell != BLANKS) return false;
     }
     return pane.rows() == pane_height;
@@ -126,22 +122,18 @@ TEST(Terminal, EnterOn3EPlaysTheMove) {
     ASSERT_TRUE(
         tmux.wait_for("first screen", [](const PaneText& p) { return shows_first_screen(p); }));
     tmux.send_keys({"Down", "Down", "Right", "Right", "Right", "Right", "Enter"});
-    // The computer may answer; the prompt comes back once it is done.
+    // The prompt comes back only when the computer's turn is over; its answer to 3E is 3F,
+    // which turns 4E back.
     ASSERT_TRUE(tmux.wait_for("3E played and the prompt back", [](const PaneText& p) {
         return square(p, 2, 4) == HUMAN_DISC && p.row(23) == "Select Move or Command Letter";
     }));
     const PaneText& pane = tmux.last();
-    const std::string moves_left = pane.text(10, 63, 77);
-    if (moves_left == "59 Moves Left  ") {
-        EXPECT_EQ(square(pane, 3, 4), HUMAN_DISC) << pane.dump();
-        EXPECT_EQ(pane.text(12, 64, 69), "░░  4 ") << pane.dump();
-        EXPECT_EQ(pane.text(14, 64, 69), "▓▓  1 ") << pane.dump();
-    } else {
-        EXPECT_EQ(moves_left, "58 Moves Left  ") << pane.dump();
-        const int human = std::stoi(pane.text(12, 67, 68));
-        const int computer = std::stoi(pane.text(14, 67, 68));
-        EXPECT_EQ(human + computer, 6) << pane.dump();
-    }
+    EXPECT_EQ(pane.row(22), "I Move To 3F") << pane.dump();
+    EXPECT_EQ(square(pane, 2, 5), COMPUTER_DISC) << pane.dump();
+    EXPECT_EQ(square(pane, 3, 4), COMPUTER_DISC) << pane.dump();
+    EXPECT_EQ(pane.text(10, 63, 77), "58 Moves Left  ") << pane.dump();
+    EXPECT_EQ(pane.text(12, 64, 69), "░░  3 ") << pane.dump();
+    EXPECT_EQ(pane.text(14, 64, 69), "▓▓  3 ") << pane.dump();
 }
 
 TEST(Terminal, At24RowsTheWholeGameShowsWithoutRow2) {

@@ -57,6 +57,11 @@ class PaneText {
     std::vector<std::u32string> rows_;
 };
 
+// The two glyphs of a board square (row and column from 0) in a pane of 25 rows or more.
+inline std::string square(const PaneText& pane, int row, int col) {
+    return pane.text(2 * row + 5, 5 * col + 21, 5 * col + 22);
+}
+
 struct TmuxOptions {
     int width = 80, height = 25;
     std::string locale = "C.UTF-8";  // LANG and LC_ALL in the pane

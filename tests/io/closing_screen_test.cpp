@@ -69,7 +69,7 @@ TEST(ClosingScreen, TheNoticeFillsRowsOneToThirteen) {
 TEST(QuitCommand, ShowsTheNoticeAndEndsWithStatusZero) {
     // Right after start-up and after some play alike; nothing is written or printed.
     for (const std::string& keys : {std::string("q"), PLAY_3E + "mq"}) {
-        FileSession s;
+        ScriptedGame s;
         s.run(keys);
         ScriptedConsole expected;
         closing_screen(expected.screen);

@@ -2,27 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/weights.h"
 #include "support/boards.h"
-#include "ui/main_loop.h"
-#include "ui/screen_map.h"
-
-FileSession::FileSession(Files* files)
-    : console{sc.screen, sc.keyboard, files ? *files : sc.files, sc.printer, sc.clock, sc.random},
-      next(start_up(game, console)) {}
-
-void FileSession::run(std::string_view keys) {
-    sc.keyboard.keys(keys);
-    while (next != Next::end && !sc.keyboard.closed()) next = step(game, console, next);
-}
-
-void FileSession::set_position(const Board& board, const SearchWindow& window, int forfeit_check) {
-    game.position.board = board;
-    game.position.search_window = window;
-    game.engine.forfeit_check = forfeit_check;
-    draw_position(game.position, game.ui, sc.screen);
-    build_weights(game.position, game.engine);
-}
 
 void expect_same_state(const Game& actual, const Game& expected, const std::string& name) {
     const Position& a = actual.position;

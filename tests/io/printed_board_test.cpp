@@ -55,9 +55,9 @@ TEST(PrintedBoard, EmptyAndCrowdedBoards) {
 }
 
 TEST(PrintCommand, SendsTheBoardAndChangesNothing) {
-    FileSession reference;
+    ScriptedGame reference;
     reference.run("m");
-    FileSession s;
+    ScriptedGame s;
     s.run("mpp");
     ASSERT_EQ(s.sc.printer.printouts.size(), 2u);
     EXPECT_EQ(s.sc.printer.printouts[0], printed_board(board_from(start_picture())));
@@ -68,18 +68,19 @@ TEST(PrintCommand, SendsTheBoardAndChangesNothing) {
         if (row == MESSAGE_ROW) continue;
         EXPECT_EQ(s.sc.row(row), reference.sc.row(row)) << "row " << row;
     }
+    EXPECT_EQ(s.sc.row(MESSAGE_ROW), row_with({}));
     EXPECT_FALSE(s.game.ui.status_line_dirty);
 }
 
 TEST(PrintCommand, FailingPrinterSaysSoAndPlayGoesOn) {
-    FileSession s;
+    ScriptedGame s;
     s.sc.printer.fail = true;
     s.run("p");
     EXPECT_EQ(s.sc.row(STATUS_ROW), row_with({{1, "Printer Error               "}}));
     EXPECT_TRUE(s.game.ui.status_line_dirty);
     EXPECT_EQ(picture_of(s.game.position.board), start_picture());
 
-    FileSession t;
+    ScriptedGame t;
     t.sc.printer.fail = true;
     t.run("pm");
     EXPECT_EQ(t.sc.row(STATUS_ROW), row_with({})) << "erased after the next accepted key";

@@ -73,7 +73,7 @@ void expect_saves_fail(PosixFiles& files, const fs::path& root,
     const auto before = tree(root);
     for (const char* typed : typed_names) {
         SCOPED_TRACE(typed);
-        FileSession s(&files);
+        ScriptedGame s({.files = &files});
         s.run(std::string("s") + typed + "<enter>");
         EXPECT_EQ(s.sc.row(STATUS_ROW), BAD_FILE_ROW);
         EXPECT_EQ(s.sc.row(PROMPT_ROW), PROMPT_ROW_TEXT) << "back at the prompt";

@@ -87,7 +87,7 @@ TEST(SaveCommand, WritesTheStartingPositionUnderTheNameRules) {
         const char* name;
     } cases[] = {{"GAME", "GAME.BRD"}, {"GAME.TXT", "GAME.TXT"}, {"GAME.", "GAME."}};
     for (const auto& c : cases) {
-        FileSession s;
+        ScriptedGame s;
         s.run(std::string("s") + c.typed + "<enter>");
         ASSERT_EQ(s.sc.files.files.size(), 1u) << c.typed;
         const auto& [name, bytes] = *s.sc.files.files.begin();
@@ -103,7 +103,7 @@ TEST(SaveCommand, WritesTheStartingPositionUnderTheNameRules) {
 }
 
 TEST(SaveCommand, SecondSaveReplacesTheFirst) {
-    FileSession s;
+    ScriptedGame s;
     s.run("sGAME<enter>" + PLAY_3E + "sGAME<enter>");
     ASSERT_EQ(s.sc.files.files.size(), 1u);
     EXPECT_EQ(board_from_saved_game(s.sc.files.files.at("GAME.BRD")), s.game.position.board);
@@ -111,7 +111,7 @@ TEST(SaveCommand, SecondSaveReplacesTheFirst) {
 }
 
 TEST(SaveCommand, EchoesTheNameAfterThePrompt) {
-    FileSession s;
+    ScriptedGame s;
     s.sc.keyboard.keys("sMY GAME");
     s.sc.keyboard.press_text({TextKeyKind::text, "é"});
     s.sc.keyboard.press_text({TextKeyKind::text, "€"});
@@ -121,9 +121,9 @@ TEST(SaveCommand, EchoesTheNameAfterThePrompt) {
 }
 
 TEST(SaveCommand, LongNameScrollsInsideItsFieldAndNeverMovesTheBoard) {
-    FileSession reference;
+    ScriptedGame reference;
     reference.run("");
-    FileSession s;
+    ScriptedGame s;
     const std::string typed(300, 'a');
     s.run("s" + typed + "<enter>");
     // At most 255 characters are taken.
@@ -134,7 +134,7 @@ TEST(SaveCommand, LongNameScrollsInsideItsFieldAndNeverMovesTheBoard) {
 }
 
 TEST(SaveCommand, UnicodeNameIsUsedAsTyped) {
-    FileSession s;
+    ScriptedGame s;
     s.sc.keyboard.keys("s");
     for (const char* ch : {"p", "a", "r", "t", "i", "e", " ", "n", "°", "1"})
         s.sc.keyboard.press_text({TextKeyKind::text, ch});
@@ -145,9 +145,9 @@ TEST(SaveCommand, UnicodeNameIsUsedAsTyped) {
 }
 
 TEST(SaveCommand, FailureSaysBadFileNameAndChangesNothing) {
-    FileSession reference;
+    ScriptedGame reference;
     reference.run("m");
-    FileSession s;
+    ScriptedGame s;
     s.sc.files.fail_writes = true;
     s.run("msGAME<enter>");
     EXPECT_TRUE(s.sc.files.files.empty());
@@ -157,6 +157,14 @@ TEST(SaveCommand, FailureSaysBadFileNameAndChangesNothing) {
     EXPECT_EQ(s.sc.row(24), BLANK_ROW);
     expect_same_state(s.game, reference.game, "failed save");
     for (int row = 1; row <= 20; ++row) EXPECT_EQ(s.sc.row(row), reference.sc.row(row)) << row;
+
+    // The message stays through an arrow key and goes with the next accepted one.
+    ScriptedGame t;
+    t.sc.files.fail_writes = true;
+    const auto seen = t.run_then_next_keys("sGAME<enter>", STATUS_ROW);
+    EXPECT_EQ(seen.before_arrow, BAD_FILE_ROW);
+    EXPECT_EQ(seen.before_command, BAD_FILE_ROW);
+    EXPECT_EQ(seen.after_command, BLANK_ROW);
 }
 
 TEST(SaveCommand, FailedReplaceKeepsTheEarlierFileAndLeavesNoTemporary) {
@@ -164,7 +172,7 @@ TEST(SaveCommand, FailedReplaceKeepsTheEarlierFileAndLeavesNoTemporary) {
     PosixFiles files(dir.path().string());
     dir.write("GAME.BRD", "earlier");
     ASSERT_EQ(mkdir(dir.file("OLD.BRD").c_str(), 0755), 0);
-    FileSession s(&files);
+    ScriptedGame s({.files = &files});
     s.run("sOLD<enter>");
     EXPECT_EQ(s.sc.row(STATUS_ROW), BAD_FILE_ROW);
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"GAME.BRD", "OLD.BRD"}));
@@ -176,7 +184,7 @@ TEST(SaveCommand, FailedReplaceKeepsTheEarlierFileAndLeavesNoTemporary) {
 TEST(LoadCommand, SaveThenLoadAfterMovesBringsThePositionBack) {
     TempDir dir;
     PosixFiles files(dir.path().string());
-    FileSession s(&files);
+    ScriptedGame s({.files = &files});
     // Play, save, start again, then load what was saved.
     s.run(PLAY_3E + "sGAME<enter>" + "r" + "lGAME<enter>");
     const std::optional<Board> saved = board_from_saved_game(dir.read("GAME.BRD"));
@@ -206,7 +214,7 @@ TEST(LoadCommand, SaveThenLoadAfterMovesBringsThePositionBack) {
 }
 
 TEST(LoadCommand, StartingPositionSavedAndLoadedCountsTwoAndTwo) {
-    FileSession s;
+    ScriptedGame s;
     s.run("sGAME<enter>lGAME<enter>");
     EXPECT_EQ(picture_of(s.game.position.board), start_picture());
     EXPECT_EQ(s.sc.text(10, 63, 75), "60 Moves Left");
@@ -215,7 +223,7 @@ TEST(LoadCommand, StartingPositionSavedAndLoadedCountsTwoAndTwo) {
 }
 
 TEST(LoadCommand, ClearsMarksAndTheMessageLineAndDrawsTheBoard) {
-    FileSession s;
+    ScriptedGame s;
     s.sc.files.files["MID.BRD"] = saved_game_bytes(board_from(MIDDLE_GAME), {});
     s.sc.screen.locate(MESSAGE_ROW, 30);
     s.sc.screen.write("an old verdict");
@@ -246,16 +254,16 @@ TEST(LoadCommand, EveryFailureLeavesTheGameAsItWas) {
 
     // The state to keep: a position of its own, a narrow window, passing still free, and
     // the marks of a Moves command.
-    const auto set_up = [](FileSession& s) {
-        s.set_position(board_from(MIDDLE_GAME), SearchWindow{1, 6, 1, 5}, 0);
+    const auto set_up = [](ScriptedGame& s) {
+        s.put_position(MIDDLE_GAME, 0, SearchWindow{1, 6, 1, 5});
     };
     PosixFiles reference_files(dir.path().string());
-    FileSession reference(&reference_files);
+    ScriptedGame reference({.files = &reference_files});
     set_up(reference);
     reference.run("m");
     for (const char* name : names) {
         PosixFiles files(dir.path().string());
-        FileSession s(&files);
+        ScriptedGame s({.files = &files});
         set_up(s);
         s.run(std::string("ml") + name + "<enter>");
         expect_same_state(s.game, reference.game, name);
@@ -269,10 +277,10 @@ TEST(LoadCommand, EveryFailureLeavesTheGameAsItWas) {
 }
 
 TEST(LoadCommand, FailureMessageGoesAfterTheNextAcceptedKey) {
-    FileSession s;
+    ScriptedGame s;
     s.run("lMISSING<enter><right>");
     EXPECT_EQ(s.sc.row(STATUS_ROW), BAD_FILE_ROW) << "an arrow key is not accepted at the prompt";
-    FileSession t;
+    ScriptedGame t;
     t.run("lMISSING<enter>m");
     EXPECT_EQ(t.sc.row(STATUS_ROW), BLANK_ROW);
     EXPECT_FALSE(t.game.ui.status_line_dirty);
@@ -280,9 +288,9 @@ TEST(LoadCommand, FailureMessageGoesAfterTheNextAcceptedKey) {
 
 TEST(FileCommands, EmptyNameCancelsSilently) {
     for (const char* command : {"s", "l"}) {
-        FileSession reference;
+        ScriptedGame reference;
         reference.run("");
-        FileSession s;
+        ScriptedGame s;
         s.sc.files.files["GAME.BRD"] = "untouched";
         s.sc.files.files[".BRD"] = "untouched";
         s.run(std::string(command) + "<enter>");
@@ -297,14 +305,14 @@ TEST(FileCommands, EmptyNameCancelsSilently) {
 }
 
 TEST(FileCommands, TypedThenErasedNameCancelsToo) {
-    FileSession s;
+    ScriptedGame s;
     s.run("lAB<bs><bs><enter>");
     EXPECT_EQ(s.sc.row(STATUS_ROW), BLANK_ROW);
     EXPECT_EQ(s.sc.row(PROMPT_ROW), PROMPT_ROW_TEXT);
 }
 
 TEST(LoadCommand, BackAfterLoadRestoresThePositionFromBeforeTheLoad) {
-    FileSession s;
+    ScriptedGame s;
     s.sc.files.files["MID.BRD"] = saved_game_bytes(board_from(MIDDLE_GAME), {});
     s.run("lMID<enter>b");
     // Start-up kept the starting position for Back; Load did not replace it.
@@ -313,7 +321,7 @@ TEST(LoadCommand, BackAfterLoadRestoresThePositionFromBeforeTheLoad) {
 }
 
 TEST(LoadCommand, ForfeitIsRefusedAfterLoadWhileTheHumanCanMove) {
-    FileSession s;
+    ScriptedGame s;
     s.sc.files.files["MID.BRD"] = saved_game_bytes(board_from(MIDDLE_GAME), {});
     // At start-up a pass is still free; the Load ends that.
     ASSERT_EQ(s.game.engine.forfeit_check, 0);

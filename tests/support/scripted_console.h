@@ -29,6 +29,8 @@ class ScriptedKeyboard final : public Keyboard {
     bool closed() const override { return closed_; }
 
     bool empty() const { return events_.empty(); }
+    // Keys still queued, the one being waited for included.
+    std::size_t pending() const { return events_.size(); }
     long total_polls() const { return total_polls_; }
     // Called at every poll count, so a test can look at the screen mid-run.
     std::function<void(long total_polls)> on_poll;

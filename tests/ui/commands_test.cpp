@@ -5,7 +5,7 @@
 
 #include "support/boards.h"
 #include "support/screen_rows.h"
-#include "ui/commands_play.h"
+#include "support/scripted_game.h"
 #include "ui/main_loop.h"
 #include "ui/screen_map.h"
 
@@ -29,7 +29,7 @@ int cells_of(const Board& board, Cell code) {
 // --- Moves ---------------------------------------------------------------------------
 
 TEST(MovesCommand, MarksTheFourOpeningMovesAndSaysSo) {
-    Play p;
+    ScriptedGame p;
     p.run("m");
     // 3E, 4F, 5C and 6D.
     Marks expected{};
@@ -55,8 +55,9 @@ TEST(MovesCommand, NoMoveMarksNothingAndKeepsTheTurn) {
         {"full board after the verdict", FULL_BOARD_PICTURE},
     };
     for (const auto& c : cases) {
-        Play p;
-        p.run("m", position_of(c.board, 1));
+        ScriptedGame p;
+        p.put_position(c.board, 1);
+        p.run("m");
         EXPECT_EQ(p.sc.row(MESSAGE_ROW), row_with({{31, "No Moves Possibe"}})) << c.name;
         EXPECT_EQ(p.game.ui.move_marks, Marks{}) << c.name;
         EXPECT_TRUE(p.no_marks_on_screen()) << c.name;
@@ -66,7 +67,7 @@ TEST(MovesCommand, NoMoveMarksNothingAndKeepsTheTurn) {
 }
 
 TEST(MovesCommand, MarksSurviveARefusedMoveAndGiveWayToAPlayedOne) {
-    Play refused;
+    ScriptedGame refused;
     // Enter on 1A flanks nothing: the message goes with the key, the marks stay.
     refused.run("m<enter>");
     EXPECT_EQ(refused.game.ui.move_marks[2][4], 1);
@@ -75,21 +76,21 @@ TEST(MovesCommand, MarksSurviveARefusedMoveAndGiveWayToAPlayedOne) {
     EXPECT_EQ(refused.sc.text(STATUS_ROW, 1, 13), "Illegal Move!");
 
     // A second M writes the same marks and the message anew.
-    Play twice;
+    ScriptedGame twice;
     twice.run("m<enter>m");
     EXPECT_EQ(twice.game.ui.move_marks, refused.game.ui.move_marks);
     EXPECT_EQ(twice.sc.row(MESSAGE_ROW), row_with({{32, "Possible Moves"}}));
 
-    Play played;
+    ScriptedGame played;
     played.run("m" + PLAY_3E);
     EXPECT_EQ(played.game.ui.move_marks, Marks{});
     EXPECT_TRUE(played.no_marks_on_screen());
 }
 
 TEST(MovesCommand, AMarkedCellBlinksBetweenCursorAndMark) {
-    Play p;
+    ScriptedGame p;
     std::vector<std::string> seen;
-    p.watch = [&] {
+    p.watch = [&](long) {
         if (p.game.ui.cursor_row != 2 || p.game.ui.cursor_col != 4) return;
         const std::string now = p.cell(2, 4);
         if (seen.empty() || seen.back() != now) seen.push_back(now);
@@ -112,7 +113,7 @@ TEST(ForfeitCommand, WhileThePassIsFreeTheComputerOpens) {
         {"after leaving the editor", PLAY_3E + "e5f" + AFTER_REPLY},
     };
     for (const auto& c : cases) {
-        Play p;
+        ScriptedGame p;
         p.run(c.keys);
         ASSERT_GE(p.boards_at_prompt.size(), 2u) << c.name;
         const Board& handed = p.boards_at_prompt[p.boards_at_prompt.size() - 2];
@@ -128,7 +129,7 @@ TEST(ForfeitCommand, WhileThePassIsFreeTheComputerOpens) {
 }
 
 TEST(ForfeitCommand, AfterTheComputerHasMovedAPassIsRefused) {
-    Play p;
+    ScriptedGame p;
     // M afterwards: the refusal is not erased by the next key.
     p.run(PLAY_3E + "fm");
     ASSERT_EQ(p.boards_at_prompt.size(), 2u);
@@ -141,8 +142,9 @@ TEST(ForfeitCommand, AfterTheComputerHasMovedAPassIsRefused) {
 }
 
 TEST(ForfeitCommand, WhenNeitherSideCanMovePlayGoesOn) {
-    Play p;
-    p.run("f" + AFTER_REPLY + "f" + AFTER_REPLY, position_of(ONLY_HUMAN_DISCS, 1));
+    ScriptedGame p;
+    p.put_position(ONLY_HUMAN_DISCS, 1);
+    p.run("f" + AFTER_REPLY + "f" + AFTER_REPLY);
     EXPECT_EQ(picture_of(p.game.position.board), ONLY_HUMAN_DISCS);
     EXPECT_EQ(p.sc.screen.bells_rung(), 0);
     EXPECT_EQ(p.sc.text(STATUS_ROW, 1, 14), "I Cannot Move!");
@@ -153,7 +155,7 @@ TEST(ForfeitCommand, WhenNeitherSideCanMovePlayGoesOn) {
 // --- Back ----------------------------------------------------------------------------
 
 TEST(BackCommand, TakesBackAMoveWithItsAnswer) {
-    Play p;
+    ScriptedGame p;
     p.run(PLAY_3E + "b");
     ASSERT_GE(p.boards_at_prompt.size(), 2u);
     EXPECT_EQ(count_discs(p.boards_at_prompt[1]), 6) << "the computer did not answer 3E";
@@ -187,7 +189,7 @@ TEST(BackCommand, RestoresWhatTheLastSaveKept) {
          PLAY_3E + "<up><up><left><left><left><left><enter>b", BEFORE_B, 0, 0},
     };
     for (const auto& c : cases) {
-        Play p;
+        ScriptedGame p;
         p.run(c.keys);
         const Board expected =
             c.board == START ? board_from(start_picture()) : p.boards_at_prompt.back();
@@ -202,7 +204,7 @@ TEST(BackCommand, RestoresWhatTheLastSaveKept) {
 }
 
 TEST(BackCommand, AfterRestartBringsBackTheAbandonedGame) {
-    Play p;
+    ScriptedGame p;
     p.run(PLAY_3E + "rb");
     ASSERT_GE(p.boards_at_prompt.size(), 3u);
     const Board& abandoned = p.boards_at_prompt[1];
@@ -214,11 +216,10 @@ TEST(BackCommand, AfterRestartBringsBackTheAbandonedGame) {
 }
 
 TEST(CommonTails, EraseRow23AndRow24UpToColumn70) {
-    Play p;
-    p.run("b", [](Game&, Console& console) {
-        console.screen.locate(24, 1);
-        console.screen.write(std::string(80, '#'));
-    });
+    ScriptedGame p;
+    p.sc.screen.locate(24, 1);
+    p.sc.screen.write(std::string(80, '#'));
+    p.run("b");
     EXPECT_EQ(p.sc.row(PROMPT_ROW), row_with({{1, PROMPT_TEXT}}));
     EXPECT_EQ(p.sc.row(24), row_with({{71, "##########"}}));
 }
@@ -230,20 +231,18 @@ TEST(RestartCommand, StartsAfreshButKeepsTheTuning) {
         "XXXXXXXX", "XOOOOOOX", "XOXXXXOX", "XOXOOXOX",
         "XOXOOXOX", "XOXXXXOX", "XOOOOOO.", "XXXXXXX.",
     };
-    Play p;
+    ScriptedGame p;
+    p.put_position(late_game, 1);
+    p.game.engine.computer_c_weight = 1;
+    p.game.engine.human_c_weight = 2;
+    p.game.engine.computer_x_penalty = 3;
+    p.game.engine.human_x_penalty = 4;
+    p.sc.screen.locate(MESSAGE_ROW, 31);
+    p.sc.screen.write("The Program Wins");
     // Enter on 7H is refused, leaving "Illegal Move!" on row 22; row 21 holds a verdict.
     p.run(
         "<down><down><down><down><down><down><right><right><right><right><right><right>"
-        "<right><enter>r",
-        [&](Game& game, Console& console) {
-            position_of(late_game, 1)(game, console);
-            game.engine.computer_c_weight = 1;
-            game.engine.human_c_weight = 2;
-            game.engine.computer_x_penalty = 3;
-            game.engine.human_x_penalty = 4;
-            console.screen.locate(MESSAGE_ROW, 31);
-            console.screen.write("The Program Wins");
-        });
+        "<right><enter>r");
     const Game& g = p.game;
     EXPECT_EQ(picture_of(g.position.board), start_picture());
     EXPECT_EQ(picture_of(g.position.previous_board), late_game);

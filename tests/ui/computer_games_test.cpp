@@ -1,5 +1,6 @@
 // Whole games from start-up against a scripted human who plays legal moves (or passes
-// when it has none), with the game's invariants checked around every computer turn.
+// when it has none), with the game's invariants checked around every computer turn and
+// the whole position after every step.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,6 +14,7 @@
 #include "support/key_scripts.h"
 #include "support/screen_rows.h"
 #include "support/scripted_console.h"
+#include "support/scripted_game.h"
 #include "ui/main_loop.h"
 #include "ui/screen_map.h"
 
@@ -63,10 +65,10 @@ std::string arrows(int from_row, int from_col, int to_row, int to_col) {
 using Strategy = std::function<std::size_t(const std::vector<Square>& legal, int move)>;
 
 struct DrivenGame {
-    ScriptedConsole sc;
     CountingRandom random;
-    Console console{sc.screen, sc.keyboard, sc.files, sc.printer, sc.clock, random};
-    Game game;
+    ScriptedGame driver{{.random = &random}};
+    ScriptedConsole& sc = driver.sc;
+    Game& game = driver.game;
     std::string script;  // every key sent, to replay the game in one run
     int computer_moves = 0, computer_passes = 0;
 
@@ -109,7 +111,7 @@ struct DrivenGame {
 
     // Plays until the board is full or neither side can move.
     void play(const Strategy& strategy) {
-        ASSERT_EQ(start_up(game, console), Next::main_prompt);
+        ASSERT_EQ(driver.next, Next::main_prompt);
         for (int move = 0; game.position.disc_count < 64; ++move) {
             ASSERT_LT(move, 200);
             const std::vector<Square> human = legal_moves(game.position.board, HUMAN);
@@ -125,15 +127,16 @@ struct DrivenGame {
             keys += AFTER_REPLY;
             sc.keyboard.keys(keys);
             script += keys;
-            ASSERT_EQ(step(game, console, Next::main_prompt), Next::hand_over_to_computer);
+            ASSERT_EQ(driver.step(), Next::hand_over_to_computer) << driver.fault;
             const Board before = game.position.board;
             const std::vector<Square> computer = legal_moves(before, COMPUTER);
             if (game.position.disc_count == 64) {
-                ASSERT_EQ(step(game, console, Next::hand_over_to_computer), Next::main_prompt);
+                ASSERT_EQ(driver.step(), Next::main_prompt) << driver.fault;
                 break;
             }
             check_before_computer_turn(computer);
-            ASSERT_EQ(step(game, console, Next::hand_over_to_computer), Next::main_prompt);
+            ASSERT_EQ(driver.step(), Next::main_prompt) << driver.fault;
+            ASSERT_EQ(driver.fault, "");
             check_after_computer_turn(before, computer);
         }
         const int human_discs = count_cells(game.position.board, HUMAN);

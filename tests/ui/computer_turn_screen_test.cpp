@@ -11,6 +11,7 @@
 #include "support/key_scripts.h"
 #include "support/screen_rows.h"
 #include "support/scripted_console.h"
+#include "support/scripted_game.h"
 #include "ui/computer_display.h"
 #include "ui/main_loop.h"
 #include "ui/read_key.h"
@@ -19,28 +20,6 @@
 namespace {
 
 const std::string kHuman = "░░", kComputer = "▓▓", kEmpty = "  ";
-
-struct Session {
-    ScriptedConsole sc;
-    Game game;
-
-    // Start-up, an optional position put in place as a Load would, then the keys until
-    // they are used up.
-    void run(std::string_view keys, const std::vector<std::string>& picture = {}) {
-        sc.keyboard.keys(keys);
-        Next next = start_up(game, sc.console);
-        if (!picture.empty()) {
-            game.position.board = board_from(picture);
-            game.position.search_window = WHOLE_BOARD_WINDOW;
-            draw_position(game.position, game.ui, sc.screen);
-            build_weights(game.position, game.engine);
-        }
-        while (next != Next::end && !sc.keyboard.closed()) next = step(game, sc.console, next);
-    }
-    std::string cell(int i, int j) const {
-        return sc.text(cell_screen_row(i), cell_screen_col(j), cell_screen_col(j) + 1);
-    }
-};
 
 TEST(ComputerTurnScreen, ScanningLineNumbersEveryRowAtColumn15) {
     ScriptedConsole sc;
@@ -65,10 +44,10 @@ TEST(ComputerTurnScreen, ScanningLineNumbersEveryRowAtColumn15) {
 // showing BLINK_POLLS polls long; keys typed meanwhile are lost, and the discs it turns
 // appear only with the redraw after the flash.
 TEST(ComputerTurnScreen, AnnouncesAndFlashesTheMoveThenRedraws) {
-    Session s;
+    ScriptedGame s;
     std::vector<std::pair<std::string, int>> runs;  // glyph on 3F, polls in a row
     std::vector<std::string> turned_during_flash;
-    s.sc.keyboard.on_poll = [&](long) {
+    s.watch = [&](long) {
         if (s.sc.text(STATUS_ROW, 1, 24) != "I Move To 3F            ") return;
         const std::string glyph = s.cell(2, 5);
         if (runs.empty() || runs.back().first != glyph) runs.push_back({glyph, 0});
@@ -100,7 +79,7 @@ TEST(ComputerTurnScreen, AnnouncesAndFlashesTheMoveThenRedraws) {
 }
 
 TEST(ComputerTurnScreen, TurnCompletesWhenTheKeyboardClosesDuringTheFlash) {
-    Session s;
+    ScriptedGame s;
     s.run(TO_3E);
     EXPECT_EQ(s.sc.row(STATUS_ROW), row_with({{1, "I Move To 3F"}}));
     EXPECT_EQ(s.cell(2, 5), kComputer);
@@ -112,9 +91,11 @@ TEST(ComputerTurnScreen, TurnCompletesWhenTheKeyboardClosesDuringTheFlash) {
 // 1A turns the computer's only disc: it cannot move, and the "m" typed meanwhile waits in
 // the buffer for the prompt.
 TEST(ComputerTurnScreen, CannotMoveKeepsTheKeysTypedMeanwhile) {
-    Session s;
-    s.run("<enter>m", {".XO.....", "........", "........", "........", "........", "........",
-                       "........", "........"});
+    ScriptedGame s;
+    s.put_position({".XO.....", "........", "........", "........", "........", "........",
+                    "........", "........"},
+                   0);
+    s.run("<enter>m");
     EXPECT_EQ(s.sc.row(STATUS_ROW), row_with({{1, "I Cannot Move!"}}));
     EXPECT_EQ(s.sc.row(MESSAGE_ROW), row_with({{31, "No Moves Possibe"}}));
     EXPECT_EQ(picture_of(s.game.position.board)[0], "OOO.....");
@@ -152,11 +133,11 @@ TEST(ComputerTurnScreen, HumanMoveThatFillsTheBoardGetsTheVerdictAtOnce) {
     std::vector<std::string> picture(8, "OOOOOOOO");
     picture[6] = "XXXXXXXX";
     picture[7] = "XXXXXXX.";
-    Session s;
+    ScriptedGame s;
+    s.put_position(picture, 0);
     s.run(
         "<down><down><down><down><down><down><down>"
-        "<right><right><right><right><right><right><right><enter>",
-        picture);
+        "<right><right><right><right><right><right><right><enter>");
     EXPECT_EQ(s.sc.row(MESSAGE_ROW), row_with({{34, "I Am Beaten"}}));
     EXPECT_EQ(s.sc.row(STATUS_ROW), row_with({}));
     EXPECT_EQ(s.sc.row(PROMPT_ROW), row_with({{1, "Select Move or Command Letter "}}));
@@ -167,11 +148,9 @@ TEST(ComputerTurnScreen, HumanMoveThatFillsTheBoardGetsTheVerdictAtOnce) {
 
 // The tuning values a game reached stay through Restart: the new game's tables use them.
 TEST(ComputerTurnScreen, RestartKeepsTheLatePhase) {
-    Session s;
-    s.sc.keyboard.keys("r");
-    Next next = start_up(s.game, s.sc.console);
+    ScriptedGame s;
     update_weight_phase(s.game.engine, 44);
-    while (next != Next::end && !s.sc.keyboard.closed()) next = step(s.game, s.sc.console, next);
+    s.run("r");
     EXPECT_EQ(picture_of(s.game.position.board), start_picture());
     EXPECT_EQ(s.game.position.human_weights[0][1], 35);
     EXPECT_EQ(s.game.position.computer_weights[0][1], 800);

@@ -5,7 +5,7 @@
 
 #include "support/boards.h"
 #include "support/screen_rows.h"
-#include "ui/commands_play.h"
+#include "support/scripted_game.h"
 #include "ui/main_loop.h"
 #include "ui/screen_map.h"
 
@@ -13,7 +13,7 @@ namespace {
 
 const int LABEL_ROWS[] = {5, 7, 9, 11, 13, 15};
 
-std::vector<std::string> labels_on_screen(const Play& p) {
+std::vector<std::string> labels_on_screen(const ScriptedGame& p) {
     std::vector<std::string> labels;
     for (int row : LABEL_ROWS) labels.push_back(p.sc.text(row, 1, 16));
     return labels;
@@ -26,7 +26,7 @@ const std::vector<std::string> LABELS = {
 const std::vector<std::string> NO_LABELS(6, std::string(16, ' '));
 
 TEST(EditBoard, EnteringErasesTheMarksThenShowsTheLabels) {
-    Play p;
+    ScriptedGame p;
     p.run("me");
     EXPECT_TRUE(p.no_marks_on_screen());
     EXPECT_EQ(p.game.ui.move_marks, Marks{});
@@ -51,7 +51,7 @@ TEST(EditBoard, OneCellKeysChangeOnlyThatCellAndNotTheCounts) {
         {"F3 on a human disc", "<down><down><down><right><right><right>3<up>", 3, 3, EMPTY, "  "},
     };
     for (const auto& c : cases) {
-        Play p;
+        ScriptedGame p;
         p.run("e" + c.keys);
         Board expected = board_from(start_picture());
         expected[c.row][c.col] = c.code;
@@ -65,7 +65,7 @@ TEST(EditBoard, OneCellKeysChangeOnlyThatCellAndNotTheCounts) {
 }
 
 TEST(EditBoard, TransposeSwapsTheSidesAndRecountsAtOnce) {
-    Play p;
+    ScriptedGame p;
     // A human disc on 1A first, so that the counts differ.
     p.run("e1<right>4");
     EXPECT_EQ(picture_of(p.game.position.board),
@@ -79,13 +79,13 @@ TEST(EditBoard, TransposeSwapsTheSidesAndRecountsAtOnce) {
     EXPECT_EQ(p.sc.text(12, 64, 69), "░░  2 ");
     EXPECT_EQ(p.sc.text(14, 64, 69), "▓▓  3 ");
 
-    Play twice;
+    ScriptedGame twice;
     twice.run("e44");
     EXPECT_EQ(picture_of(twice.game.position.board), start_picture());
 }
 
 TEST(EditBoard, OtherKeysDoNothingAndTheCursorStopsAtTheEdges) {
-    Play p;
+    ScriptedGame p;
     p.run(
         "e<enter>mfrbqslpE<f6><home>09<up><left>1"
         "<down><down><down><down><down><down><down><down><right><right><right><right>"
@@ -101,7 +101,7 @@ TEST(EditBoard, OtherKeysDoNothingAndTheCursorStopsAtTheEdges) {
 }
 
 TEST(EditBoard, LeavingRestoresPlayOnTheEditedPosition) {
-    Play p;
+    ScriptedGame p;
     // After a computer move the pass is refused; leaving the editor frees it again.
     p.run(PLAY_3E + "e5");
     const Game& g = p.game;
@@ -115,7 +115,7 @@ TEST(EditBoard, LeavingRestoresPlayOnTheEditedPosition) {
 }
 
 TEST(EditBoard, AnEmptyBoardLeavesNeitherSideAMove) {
-    Play p;
+    ScriptedGame p;
     p.run("e" + blank_every_cell() + "5f" + AFTER_REPLY + "m");
     const Game& g = p.game;
     EXPECT_EQ(picture_of(g.position.board), std::vector<std::string>(8, "........"));
@@ -130,7 +130,7 @@ TEST(EditBoard, AnEmptyBoardLeavesNeitherSideAMove) {
 }
 
 TEST(EditBoard, BackAfterLeavingBringsBackThePositionFromBefore) {
-    Play p;
+    ScriptedGame p;
     // The cursor rests on 3E when E is given, then moves off it while editing.
     p.run(PLAY_3E + "e<up><up>25b");
     ASSERT_GE(p.boards_at_prompt.size(), 3u);

@@ -6,6 +6,7 @@
 #include "support/boards.h"
 #include "support/screen_rows.h"
 #include "support/scripted_console.h"
+#include "support/scripted_game.h"
 #include "ui/read_key.h"
 #include "ui/screen_map.h"
 
@@ -22,17 +23,9 @@ std::string cell_row(int board_row, const std::vector<std::string>& cells) {
     return line + "║";
 }
 
-struct GameRun {
-    ScriptedConsole sc;
-    Game game;
-    explicit GameRun(std::string_view script) {
-        sc.keyboard.keys(script);
-        run(game, sc.console);
-    }
-};
-
 TEST(StartUp, FirstScreenRowByRow) {
-    GameRun r("");
+    ScriptedGame r;
+    r.run("");
     const std::string E = "  ", H = "░░", C = "▓▓", K = "██";
     const std::vector<std::string> expected = {
         row_with({{19, "R E V E R S I   -   Discs Turned in Text"}}),
@@ -108,7 +101,8 @@ TEST(ReadKey, ArrowsStopAtTheEdges) {
         {"<f6><home><down>", 1, 0},  // other special keys are ignored
     };
     for (const Case& c : cases) {
-        GameRun r(c.script);
+        ScriptedGame r;
+        r.run(c.script);
         EXPECT_EQ(r.game.ui.cursor_row, c.row) << c.script;
         EXPECT_EQ(r.game.ui.cursor_col, c.col) << c.script;
         // The cursor glyph stands on its new cell and nowhere else on the board.
@@ -136,7 +130,8 @@ TEST(ReadKey, KeysInEitherHalfOfTheBlinkActAlike) {
 }
 
 TEST(PlayHumanMove, RefusedOnAnEmptySquareThatFlanksNothing) {
-    GameRun r("<enter>");
+    ScriptedGame r;
+    r.run("<enter>");
     EXPECT_EQ(r.sc.text(22, 1, 23), "Illegal Move!          ");
     EXPECT_EQ(r.sc.screen.bells_rung(), 1);
     EXPECT_EQ(picture_of(r.game.position.board), start_picture());
@@ -160,7 +155,8 @@ TEST(PlayHumanMove, RefusedOnAnOccupiedSquareKeepsThePreviousBoard) {
 }
 
 TEST(PlayHumanMove, IllegalMoveMessageOutlivesTheNextKey) {
-    GameRun r("<enter>m");
+    ScriptedGame r;
+    r.run("<enter>m");
     EXPECT_EQ(r.sc.text(22, 1, 13), "Illegal Move!");
 }
 
@@ -233,7 +229,9 @@ TEST(MainPrompt, SameKeysGiveTheSameGame) {
     const char* script =
         "<down><down><right><right><right><right><enter><idle:5000>"
         "<down><down><down><enter><left><enter><right><right><enter>";
-    GameRun a(script), b(script);
+    ScriptedGame a, b;
+    a.run(script);
+    b.run(script);
     EXPECT_EQ(a.game.position.board, b.game.position.board);
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(a.sc.row(row), b.sc.row(row)) << row;
 }

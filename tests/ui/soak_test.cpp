@@ -1,5 +1,6 @@
 // Thousands of random keys from start-up, every command but Quit, the editor and real files
-// in a temporary directory, with the game's invariants checked at every prompt.
+// in a temporary directory, with the game's invariants checked at every prompt and the
+// whole position after every step.
 // REVERSI_SOAK_KEYS and REVERSI_SOAK_SEED make a longer run or replay a failure.
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "core/scan_move.h"
 #include "platform/posix_files.h"
 #include "support/scripted_console.h"
+#include "support/scripted_game.h"
 #include "support/temp_dir.h"
 #include "ui/main_loop.h"
 #include "ui/screen_map.h"
@@ -96,10 +98,10 @@ TEST(Soak, RandomKeysKeepTheGameWhole) {
     const long keys = env_or("REVERSI_SOAK_KEYS", 20000);
     TempDir dir;
     PosixFiles files(dir.path().string());
-    ScriptedConsole sc;
     SoakKeyboard keyboard(seed, keys);
-    Console console{sc.screen, keyboard, files, sc.printer, sc.clock, sc.random};
-    Game game;
+    ScriptedGame driver({.keyboard = &keyboard, .files = &files});
+    const ScriptedConsole& sc = driver.sc;
+    Game& game = driver.game;
 
     long checked = 0;
     int most_discs = 0;
@@ -117,7 +119,8 @@ TEST(Soak, RandomKeysKeepTheGameWhole) {
             most_discs = std::max(most_discs, p.disc_count);
         }
     };
-    run(game, console);
+    driver.run();
+    EXPECT_EQ(driver.fault, "") << "seed " << seed << " key " << checked;
     EXPECT_GE(checked, keys);
     // The keys really played: games grew and files were written.
     EXPECT_GT(most_discs, 20);
