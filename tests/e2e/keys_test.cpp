@@ -58,8 +58,7 @@ TEST(Keys, KeypadFunctionAndModifiedKeysDoOnlyWhatTheirKeysDo) {
         // Ctrl-Right are keys it ignores. Left shows when they have all been read.
         tmux.send_keys({"KP1", "KP2", "KP3", "KP0", "KP-", "F12", "End", "C-Right", "Left"});
         ASSERT_TRUE(tmux.wait_for("the cursor on 3D", [](const PaneText& p) {
-            return at_prompt(p) && square(p, 2, 3) == CURSOR &&
-                   square(p, 2, 4) == HUMAN_DISC;
+            return at_prompt(p) && square(p, 2, 3) == CURSOR && square(p, 2, 4) == HUMAN_DISC;
         }));
         std::vector<std::string> after = board_and_bottom(tmux.last(), {{2, 3}, {2, 4}});
         std::vector<std::string> expected = before;
@@ -72,8 +71,7 @@ TEST(Keys, KeypadFunctionAndModifiedKeysDoOnlyWhatTheirKeysDo) {
         ASSERT_TRUE(tmux.wait_for("the editor", editing));
         tmux.send_keys({"End", "F12", "C-Right", "KP1", "Right"});
         ASSERT_TRUE(tmux.wait_for("3D set, the editor still open", [](const PaneText& p) {
-            return editing(p) && square(p, 2, 3) == HUMAN_DISC &&
-                   square(p, 2, 4) == CURSOR;
+            return editing(p) && square(p, 2, 3) == HUMAN_DISC && square(p, 2, 4) == CURSOR;
         }));
         after = board_and_bottom(tmux.last(), {{2, 3}, {2, 4}});
         EXPECT_EQ(std::vector(after.begin(), after.begin() + 62),
