@@ -5,6 +5,7 @@
 #include "platform/printer.h"
 #include "platform/random.h"
 #include "platform/terminal.h"
+#include "platform/terminal_signals.h"
 #include "ui/main_loop.h"
 
 int main() {
@@ -16,7 +17,9 @@ int main() {
     }
     Terminal& terminal = *opened.terminal;
     PosixFiles files;
-    LpPrinter printer;
+    // A signal that ends the game also ends a wait for the spooler.
+    LpPrinter printer(LP_TIMEOUT_MS, {terminal_signals::wake_fd(),
+                                      [] { return terminal_signals::ending_signal() != 0; }});
     LocalClock clock;
     SeededRandom random{0};
     Console console{screen, terminal, files, printer, clock, random};
