@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
@@ -168,19 +169,50 @@ int link_unnamed(int fd, int dir_fd, const std::string& name) {
     return ::linkat(AT_FDCWD, proc.c_str(), dir_fd, name.c_str(), AT_SYMLINK_FOLLOW);
 }
 
+// Names the unnamed file `temp` and renames that over `leaf`, in a child process in a
+// group of its own. Killing the game, or its process group, between the two calls would
+// leave the temporary name for good; the child finishes both whatever happens to the
+// game, and takes the name away again when the rename fails.
+bool link_and_rename(int fd, int dir_fd, const std::string& temp, const std::string& leaf) {
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    const pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        int error = 0;
+        if (::linkat(AT_FDCWD, proc.c_str(), dir_fd, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            error = errno;
+        } else if (::renameat(dir_fd, temp.c_str(), dir_fd, leaf.c_str()) != 0) {
+            error = errno;
+            ::unlinkat(dir_fd, temp.c_str(), 0);
+        }
+        ::_exit(error);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno == EINTR) continue;
+        // Not ours to wait for (SIGCHLD ignored): whether the name is now our file says it.
+        struct stat mine {
+        }, named{};
+        if (::fstat(fd, &mine) != 0) return false;
+        errno = EAGAIN;
+        return ::fstatat(dir_fd, leaf.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+               named.st_ino == mine.st_ino && named.st_dev == mine.st_dev;
+    }
+    errno = WIFEXITED(status) ? WEXITSTATUS(status) : EINTR;
+    return errno == 0;
+}
+
 // Puts the new file in the place of `leaf`: linked straight to a name that is new,
 // renamed over one that exists. Nothing but the target remains, whatever happens.
 bool put_in_place(NewFile& file, int dir_fd, const std::string& leaf, bool replace) {
     if (file.temp_name.empty()) {
         if (!replace) return link_unnamed(file.fd.get(), dir_fd, leaf) == 0;
-        for (int attempt = 0; attempt < 100 && file.temp_name.empty(); ++attempt) {
-            const std::string name = temporary_name();
-            if (link_unnamed(file.fd.get(), dir_fd, name) == 0)
-                file.temp_name = name;
-            else if (errno != EEXIST)
-                return false;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            if (link_and_rename(file.fd.get(), dir_fd, temporary_name(), leaf)) return true;
+            if (errno != EEXIST) return false;
         }
-        if (file.temp_name.empty()) return false;
+        return false;
     }
     if (::renameat(dir_fd, file.temp_name.c_str(), dir_fd, leaf.c_str()) == 0) return true;
     const int saved = errno;
