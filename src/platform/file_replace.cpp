@@ -1,17 +1,15 @@
 #include "platform/file_replace.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <sys/xattr.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <optional>
+
+#include "platform/new_file.h"
 
 namespace {
 
@@ -38,25 +36,6 @@ std::string directory_prefix(const std::string& path) {
 std::string leaf_of(const std::string& path) {
     return path.substr(directory_prefix(path).size());
 }
-
-// Closes a descriptor when it goes.
-class Fd {
-  public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    void reset(int fd) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-
-  private:
-    int fd_;
-};
 
 // What a name stands for once its symbolic links are followed: `path` names the file
 // itself (never a link), `info` is its status or nothing when no such file exists yet.
@@ -122,109 +101,6 @@ bool write_all(const WriteCalls& calls, int fd, std::string_view bytes) {
     return true;
 }
 
-// A fresh name for the instant between naming the new file and renaming it over the old.
-std::string temporary_name() {
-    unsigned char random[6] = {};
-    if (::getrandom(random, sizeof random, GRND_NONBLOCK) != sizeof random) {
-        timespec t{};
-        ::clock_gettime(CLOCK_REALTIME, &t);
-        const unsigned long long mix = static_cast<unsigned long long>(t.tv_nsec) ^
-                                       (static_cast<unsigned long long>(::getpid()) << 32);
-        std::memcpy(random, &mix, sizeof random);
-    }
-    char name[32];
-    std::snprintf(name, sizeof name, ".brd-%02x%02x%02x%02x%02x%02x.tmp", random[0], random[1],
-                  random[2], random[3], random[4], random[5]);
-    return name;
-}
-
-// The new content before it takes the target's place: an unnamed file where the file
-// system has them, so that nothing of it outlives a crash; else a named temporary file.
-struct NewFile {
-    Fd fd;
-    std::string temp_name;  // empty while unnamed
-};
-
-// Opens the new file in `dir_fd`; `mode` is reduced by the umask as a plain create is.
-// An unnamed file is named later through /proc, so without it a named one is used.
-bool open_new_file(int dir_fd, mode_t mode, NewFile& file) {
-    if (::access("/proc/self/fd", X_OK) == 0) {
-        file.fd.reset(::openat(dir_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
-        if (file.fd.get() >= 0) return true;
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
-    }
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        file.temp_name = temporary_name();
-        file.fd.reset(::openat(dir_fd, file.temp_name.c_str(),
-                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-        if (file.fd.get() >= 0 || errno != EEXIST) break;
-    }
-    if (file.fd.get() < 0) file.temp_name.clear();
-    return file.fd.get() >= 0;
-}
-
-// Gives an unnamed file a name; linking the descriptor itself would need privileges.
-int link_unnamed(int fd, int dir_fd, const std::string& name) {
-    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
-    return ::linkat(AT_FDCWD, proc.c_str(), dir_fd, name.c_str(), AT_SYMLINK_FOLLOW);
-}
-
-// Names the unnamed file `temp` and renames that over `leaf`, in a child process in a
-// group of its own. Killing the game, or its process group, between the two calls would
-// leave the temporary name for good; the child finishes both whatever happens to the
-// game, and takes the name away again when the rename fails.
-bool link_and_rename(int fd, int dir_fd, const std::string& temp, const std::string& leaf) {
-    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
-    const pid_t pid = ::fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        ::setpgid(0, 0);
-        int error = 0;
-        if (::linkat(AT_FDCWD, proc.c_str(), dir_fd, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-            error = errno;
-        } else if (::renameat(dir_fd, temp.c_str(), dir_fd, leaf.c_str()) != 0) {
-            error = errno;
-            ::unlinkat(dir_fd, temp.c_str(), 0);
-        }
-        ::_exit(error);
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno == EINTR) continue;
-        // Not ours to wait for (SIGCHLD ignored): whether the name is now our file says it.
-        struct stat mine {
-        }, named{};
-        if (::fstat(fd, &mine) != 0) return false;
-        errno = EAGAIN;
-        return ::fstatat(dir_fd, leaf.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-               named.st_ino == mine.st_ino && named.st_dev == mine.st_dev;
-    }
-    errno = WIFEXITED(status) ? WEXITSTATUS(status) : EINTR;
-    return errno == 0;
-}
-
-// Puts the new file in the place of `leaf`: linked straight to a name that is new,
-// renamed over one that exists. Nothing but the target remains, whatever happens.
-bool put_in_place(NewFile& file, int dir_fd, const std::string& leaf, bool replace) {
-    if (file.temp_name.empty()) {
-        if (!replace) return link_unnamed(file.fd.get(), dir_fd, leaf) == 0;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            if (link_and_rename(file.fd.get(), dir_fd, temporary_name(), leaf)) return true;
-            if (errno != EEXIST) return false;
-        }
-        return false;
-    }
-    if (::renameat(dir_fd, file.temp_name.c_str(), dir_fd, leaf.c_str()) == 0) return true;
-    const int saved = errno;
-    ::unlinkat(dir_fd, file.temp_name.c_str(), 0);
-    errno = saved;
-    return false;
-}
-
-void remove_temporary(const NewFile& file, int dir_fd) {
-    if (!file.temp_name.empty()) ::unlinkat(dir_fd, file.temp_name.c_str(), 0);
-}
-
 // Makes the new name durable; a file system that cannot sync a directory still has the
 // file, so a failure here is no failure of the save.
 void sync_directory(const WriteCalls& calls, int dir_fd) {
@@ -235,7 +111,7 @@ enum class Way { atomic, in_place };
 
 // Writes a new file and renames it over the target (or links it as the target when there
 // is none). Nothing when that would show, or is not allowed here: the caller then writes
-// in place. `old` is the status of the existing target.
+// in place.
 std::optional<IoResult> replace_atomically(int base_fd, const Target& t, std::string_view bytes,
                                            const WriteCalls& calls) {
     const std::string prefix = directory_prefix(t.path);
