@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_tree.h"
 #include "platform/posix_files.h"
 #include "support/temp_dir.h"
 
@@ -40,88 +41,6 @@ const std::string NEW_GAME = std::string(129, '0') + "\r\n" + std::string(51, 'p
 // The umask of the saving process: a new file gets 0666 less it, as a plain create does.
 constexpr mode_t SAVE_UMASK = 027;
 constexpr mode_t NEW_FILE_MODE = 0666 & ~SAVE_UMASK;
-
-struct Ids {
-    uid_t uid;
-    gid_t gid;
-    bool operator==(const Ids&) const = default;
-};
-constexpr Ids ROOT{0, 0};
-constexpr Ids NOBODY{65534, 65534};
-
-Ids current_ids() {
-    return {geteuid(), getegid()};
-}
-
-// One entry as anybody can see it; `content` is a file's bytes or a link's target.
-struct Entry {
-    char type = '?';
-    mode_t mode = 0;
-    Ids owner{};
-    std::string content;
-    bool operator==(const Entry&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Entry& e) {
-    return os << e.type << ' ' << std::oct << e.mode << std::dec << ' ' << e.owner.uid << ':'
-              << e.owner.gid << " \"" << (e.content.size() > 40 ? "(new game)" : e.content) << '"';
-}
-
-std::string read_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-Entry entry_of(const fs::path& path) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0) return {};
-    Entry e{'?', info.st_mode & 07777, {info.st_uid, info.st_gid}, {}};
-    switch (info.st_mode & S_IFMT) {
-        case S_IFREG:
-            e.type = 'f', e.content = read_bytes(path);
-            break;
-        case S_IFDIR:
-            e.type = 'd';
-            break;
-        case S_IFLNK:
-            e.type = 'l', e.content = fs::read_symlink(path).string();
-            break;
-        case S_IFIFO:
-            e.type = 'p';
-            break;
-        case S_IFCHR:
-            e.type = 'c';
-            break;
-        case S_IFSOCK:
-            e.type = 's';
-            break;
-    }
-    return e;
-}
-
-using Tree = std::map<std::string, Entry>;
-
-Tree tree(const fs::path& root) {
-    Tree entries{{".", entry_of(root)}};
-    for (const auto& item : fs::recursive_directory_iterator(root))
-        entries[item.path().lexically_relative(root).string()] = entry_of(item.path());
-    return entries;
-}
-
-// Every difference between two trees, one line each.
-std::string differences(const Tree& want, const Tree& got) {
-    std::ostringstream out;
-    for (const auto& [name, e] : want) {
-        const auto it = got.find(name);
-        if (it == got.end())
-            out << "  missing " << name << ": " << e << "\n";
-        else if (!(it->second == e))
-            out << "  " << name << ": want " << e << ", got " << it->second << "\n";
-    }
-    for (const auto& [name, e] : got)
-        if (!want.contains(name)) out << "  extra " << name << ": " << e << "\n";
-    return out.str();
-}
 
 // Who saves: the super-user, or a user without privileges.
 enum class Who { root, user };
