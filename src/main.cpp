@@ -5,6 +5,7 @@
 #include "platform/printer.h"
 #include "platform/random.h"
 #include "platform/terminal.h"
+#include "platform/terminal_signals.h"
 #include "ui/command_line.h"
 #include "ui/main_loop.h"
 
@@ -18,7 +19,9 @@ int main(int argc, char** argv) {
     }
     Terminal& terminal = *opened.terminal;
     PosixFiles files;
-    LpPrinter printer;
+    // A signal that ends the game also ends a wait for the spooler.
+    LpPrinter printer(LP_TIMEOUT_MS, {terminal_signals::wake_fd(),
+                                      [] { return terminal_signals::ending_signal() != 0; }});
     LocalClock clock;
     SeededRandom random{0};
     Console console{screen, terminal, files, printer, clock, random};

@@ -46,8 +46,9 @@ class SigpipeIgnored {
 };
 
 // Starts lp with its standard input on `input_fd` and its output on the null device; the
-// pipe's own descriptors are close-on-exec. The child gets SIGPIPE back at its default
-// and no blocked signals.
+// pipe's own descriptors are close-on-exec. The child leads a process group of its own,
+// so that it and whatever it starts can be killed together and stay out of the
+// terminal's foreground group; it gets SIGPIPE back at its default and no blocked signals.
 int spawn_lp(int input_fd, pid_t& pid) {
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attr;
@@ -62,7 +63,9 @@ int spawn_lp(int input_fd, pid_t& pid) {
     sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(
+        &attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
     char lp[] = "lp";
     char* const argv[] = {lp, nullptr};
@@ -72,8 +75,25 @@ int spawn_lp(int input_fd, pid_t& pid) {
     return rc;
 }
 
-// Sends the whole text before the deadline; false when the pipe closed or time ran out.
-bool send_all(int fd, std::string_view text, long long deadline) {
+enum class Waited { done, timed_out, stopped, lost };
+
+// One wait of at most `wait_ms` for `fd` (when not -1) and the stop's descriptor. A wake
+// is consumed as it is seen, so a signal that does not end the game (a resize) cannot
+// make the next wait return at once again.
+Waited wait_once(const PrintStop& stop, int fd, short events, int wait_ms) {
+    pollfd fds[2] = {{fd, events, 0}, {stop.wake_fd, POLLIN, 0}};
+    if (::poll(fds, 2, wait_ms) > 0 && (fds[1].revents & POLLIN) != 0) {
+        char drained[64];
+        if (::read(stop.wake_fd, drained, sizeof drained) < 0) {
+        }
+    }
+    return stop.requested != nullptr && stop.requested() ? Waited::stopped : Waited::done;
+}
+
+// Sends the whole text before the deadline; `sent` is false when the pipe closed.
+Waited send_all(int fd, std::string_view text, long long deadline, const PrintStop& stop,
+                bool& sent) {
+    sent = false;
     while (!text.empty()) {
         const ssize_t n = ::write(fd, text.data(), text.size());
         if (n > 0) {
@@ -81,35 +101,41 @@ bool send_all(int fd, std::string_view text, long long deadline) {
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
-        pollfd p{fd, POLLOUT, 0};
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return Waited::done;
         const int wait_ms = remaining_ms(deadline);
-        if (wait_ms == 0) return false;
-        if (::poll(&p, 1, wait_ms) < 0 && errno != EINTR) return false;
+        if (wait_ms == 0) return Waited::timed_out;
+        if (wait_once(stop, fd, POLLOUT, wait_ms) == Waited::stopped) return Waited::stopped;
     }
-    return true;
+    sent = true;
+    return Waited::done;
 }
 
-// The exit status of the child, or nothing when it was still running at the deadline
-// (it is then killed and reaped, so no zombie stays behind).
-bool wait_for_exit(pid_t pid, long long deadline, int& status) {
+// Waits for the child to exit before the deadline, looking again at least every 10 ms.
+Waited wait_for_exit(pid_t pid, long long deadline, const PrintStop& stop, int& status) {
     for (;;) {
         const pid_t r = ::waitpid(pid, &status, WNOHANG);
-        if (r == pid) return true;
-        if (r < 0 && errno != EINTR) return false;
-        if (remaining_ms(deadline) == 0) break;
-        const timespec pause{0, 10 * 1000 * 1000};
-        nanosleep(&pause, nullptr);
+        if (r == pid) return Waited::done;
+        if (r < 0 && errno != EINTR) return Waited::lost;
+        const int wait_ms = remaining_ms(deadline);
+        if (wait_ms == 0) return Waited::timed_out;
+        if (wait_once(stop, -1, 0, wait_ms < 10 ? wait_ms : 10) == Waited::stopped)
+            return Waited::stopped;
     }
-    ::kill(pid, SIGKILL);
+}
+
+// Kills lp's whole group while lp is not yet reaped (so the group's number is still
+// its own), then reaps lp, so no zombie stays behind.
+void kill_group(pid_t pid) {
+    ::kill(-pid, SIGKILL);
+    int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    return false;
 }
 
 }  // namespace
 
 IoResult LpPrinter::print(std::string_view text) {
+    if (stop_.requested != nullptr && stop_.requested()) return {false, "stopped before lp"};
     const long long deadline = now_ms() + timeout_ms_;
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return {false, std::string("pipe: ") + std::strerror(errno)};
@@ -123,10 +149,20 @@ IoResult LpPrinter::print(std::string_view text) {
     }
     // Non-blocking, so a spooler that stops reading cannot hold the game past the deadline.
     ::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) | O_NONBLOCK);
-    const bool sent = send_all(fds[1], text, deadline);
+    bool sent = false;
+    Waited waited = send_all(fds[1], text, deadline, stop_, sent);
     ::close(fds[1]);
     int status = 0;
-    if (!wait_for_exit(pid, deadline, status)) return {false, "lp did not finish in time"};
+    if (waited != Waited::stopped) waited = wait_for_exit(pid, deadline, stop_, status);
+    if (waited == Waited::stopped) {
+        kill_group(pid);
+        return {false, "printing stopped: the game is ending"};
+    }
+    if (waited == Waited::timed_out) {
+        kill_group(pid);
+        return {false, "lp did not finish in time"};
+    }
+    if (waited == Waited::lost) return {false, "lp could not be waited for"};
     if (!sent) return {false, "lp did not take the whole printout"};
     if (!WIFEXITED(status)) return {false, "lp ended by a signal"};
     if (WEXITSTATUS(status) != 0)

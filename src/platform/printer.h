@@ -6,15 +6,30 @@
 
 #include "platform/console.h"
 
+// How a wait for the spooler learns that the game must end: `wake_fd` becomes readable
+// when something may have happened (the signal pipe; a byte read from it is consumed),
+// and `requested` says whether it has. Without them the wait ends only with lp.
+struct PrintStop {
+    int wake_fd = -1;
+    bool (*requested)() = nullptr;
+};
+
+// How long lp may take before it counts as hanging.
+inline constexpr int LP_TIMEOUT_MS = 5000;
+
 class LpPrinter final : public Printer {
   public:
     // A spooler that has not finished after timeout_ms is killed and counts as a failure.
-    explicit LpPrinter(int timeout_ms = 5000) : timeout_ms_(timeout_ms) {}
-    // Runs `lp` with no shell and a fixed argument list; its output goes to the null
-    // device so nothing reaches the game's screen. Fails when lp is missing, exits with a
-    // status other than 0, is ended by a signal or does not finish in time.
+    explicit LpPrinter(int timeout_ms = LP_TIMEOUT_MS, PrintStop stop = {})
+        : timeout_ms_(timeout_ms), stop_(stop) {}
+    // Runs `lp` with no shell and a fixed argument list, in a process group of its own
+    // (out of the terminal's foreground group); its output goes to the null device so
+    // nothing reaches the game's screen. Fails when lp is missing, exits with a status
+    // other than 0, is ended by a signal, does not finish in time or is stopped; in the
+    // last two cases the whole group is killed, so nothing lp started stays behind.
     IoResult print(std::string_view text) override;
 
   private:
     int timeout_ms_;
+    PrintStop stop_;
 };

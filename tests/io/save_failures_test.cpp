@@ -1,6 +1,7 @@
 // Save failing on the real file system, as the player meets it: a directory that is not
-// there, a disk that is full, a directory that cannot be written. Each time the game says
-// "Bad File Name", any earlier file stays byte for byte, and no temporary file is left.
+// there, a disk that is full, a directory that cannot be written, a device that fails to
+// write or flush. Each time the game says "Bad File Name", any earlier file stays byte
+// for byte, and no temporary file is left.
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -153,13 +154,32 @@ ssize_t no_space_after_some(int fd, const void* data, std::size_t size) {
 ssize_t writes_nothing(int, const void*, std::size_t) {
     return 0;
 }
+// A flush that fails as a failing device's does: the bytes may never reach the disk.
+int flush_fails(int) {
+    errno = EIO;
+    return -1;
+}
 
-TEST(SaveFailures, WriteFailuresInjectedIntoTheFiles) {
-    for (const PosixFiles::WriteCall write : {no_space, no_space_after_some, writes_nothing}) {
+TEST(SaveFailures, WriteAndFlushFailuresInjectedIntoTheFiles) {
+    const struct {
+        const char* name;
+        PosixFiles::WriteCall write;
+        PosixFiles::FsyncCall fsync;
+    } cases[] = {
+        {"no space at once", no_space, nullptr},
+        {"no space after some bytes", no_space_after_some, nullptr},
+        {"a write that writes nothing", writes_nothing, nullptr},
+        {"the flush fails", nullptr, flush_fails},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         TempDir dir;
         dir.write("GAME.BRD", earlier_save());
-        PosixFiles files(dir.path().string(), write);
-        expect_saves_fail(files, dir.path(), {"GAME", "NEW"});
+        // A second name for the earlier file makes it be written in place.
+        ASSERT_EQ(::link(dir.file("GAME.BRD").c_str(), dir.file("LINKED.BRD").c_str()), 0);
+        dir.write("OTHER.BRD", earlier_save());
+        PosixFiles files(dir.path().string(), c.write, c.fsync);
+        expect_saves_fail(files, dir.path(), {"OTHER", "GAME", "NEW"});
     }
 }
 
@@ -167,6 +187,9 @@ TEST(SaveFailures, WriteFailuresInjectedIntoTheFiles) {
 // passes by permissions, so only the ways that hold for whoever runs the test are used.
 struct ReadOnlyWay {
     const char* name;
+    // Whether a file already in the directory may still be written, as a plain open for
+    // writing would: only the directory's entries are fixed.
+    bool files_writable;
     // Makes `dir` read-only; the reason when this way is not available. `undo` is set
     // as soon as something needs undoing.
     std::function<std::optional<std::string>(const fs::path& dir, const fs::path& scratch,
@@ -184,7 +207,7 @@ std::string errno_text(const char* what) {
 }
 
 const ReadOnlyWay READ_ONLY_WAYS[] = {
-    {"ReadOnlyBindMount",
+    {"ReadOnlyBindMount", false,
      [](const fs::path& dir, const fs::path& scratch,
         std::function<void()>& undo) -> std::optional<std::string> {
          // The files stay in a directory of their own; `dir` shows it read-only.
@@ -199,7 +222,7 @@ const ReadOnlyWay READ_ONLY_WAYS[] = {
              return errno_text("cannot remount read-only");
          return std::nullopt;
      }},
-    {"ImmutableDirectory",
+    {"ImmutableDirectory", true,
      [](const fs::path& dir, const fs::path&,
         std::function<void()>& undo) -> std::optional<std::string> {
          const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -225,7 +248,7 @@ const ReadOnlyWay READ_ONLY_WAYS[] = {
          ::close(fd);
          return problem;
      }},
-    {"Mode0555",
+    {"Mode0555", true,
      [](const fs::path& dir, const fs::path&,
         std::function<void()>& undo) -> std::optional<std::string> {
          if (::chmod(dir.c_str(), 0555) != 0) return errno_text("cannot chmod");
@@ -236,7 +259,9 @@ const ReadOnlyWay READ_ONLY_WAYS[] = {
 
 class SaveIntoReadOnlyDirectory : public testing::TestWithParam<ReadOnlyWay> {};
 
-TEST_P(SaveIntoReadOnlyDirectory, KeepsTheTargetAndLeavesNothing) {
+// No new file can appear there; an existing file is written in place where the way
+// leaves it writable, and kept byte for byte where it does not.
+TEST_P(SaveIntoReadOnlyDirectory, CreatesNothingAndWritesOnlyWhatMayBeWritten) {
     TempDir scratch;
     const fs::path dir = scratch.path() / "games";
     fs::create_directory(dir);
@@ -259,7 +284,17 @@ TEST_P(SaveIntoReadOnlyDirectory, KeepsTheTargetAndLeavesNothing) {
     }
     ASSERT_EQ(tree(dir).at("GAME.BRD"), earlier_save());
     PosixFiles files(dir.string());
-    expect_saves_fail(files, dir, {"GAME", "NEW"});
+    expect_saves_fail(files, dir, {"NEW"});
+    if (!GetParam().files_writable) {
+        expect_saves_fail(files, dir, {"GAME"});
+        return;
+    }
+    ScriptedGame s({.files = &files});
+    s.run("sGAME<enter>");
+    EXPECT_EQ(s.sc.row(STATUS_ROW), row_with({})) << "no message";
+    const auto after = tree(dir);
+    EXPECT_EQ(after.size(), 1u) << "nothing but the game";
+    EXPECT_EQ(after.at("GAME.BRD"), saved_game_bytes(s.game.position.board, s.sc.clock.now()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, SaveIntoReadOnlyDirectory, testing::ValuesIn(READ_ONLY_WAYS),

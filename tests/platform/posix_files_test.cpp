@@ -7,6 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "support/temp_dir.h"
 
 namespace {
@@ -77,6 +81,70 @@ TEST(PosixFiles, WriteThatFailsPartWayKeepsTheEarlierFile) {
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(dir.read("GAME.BRD"), "earlier");
     EXPECT_EQ(dir.names(), std::vector<std::string>{"GAME.BRD"});
+}
+
+// What the directory showed each time the save wrote or flushed: its names, and the
+// content under the game's name. The rename itself is made durable by flushing the
+// directory afterwards.
+struct Seen {
+    std::string dir;
+    std::vector<std::string> sights;
+    int data_flushes = 0;
+};
+Seen seen;
+
+void look(const char* when) {
+    std::string sight = when;
+    for (const auto& entry : std::filesystem::directory_iterator(seen.dir))
+        sight += " " + entry.path().filename().string();
+    std::ifstream in(seen.dir + "/GAME.BRD", std::ios::binary);
+    sight += " holding \"" +
+             std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) +
+             "\"";
+    seen.sights.push_back(sight);
+}
+ssize_t looking_write(int fd, const void* data, std::size_t size) {
+    look("write:");
+    return ::write(fd, data, size);
+}
+int looking_fsync(int fd) {
+    struct stat info {};
+    const bool data = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    look(data ? "fsync:" : "fsync of the directory:");
+    if (data) ++seen.data_flushes;
+    return ::fsync(fd);
+}
+
+TEST(PosixFiles, TheNewGameHasNoNameUntilItIsWholeOnDisk) {
+    TempDir dir;
+    seen = {dir.path().string(), {}, 0};
+    dir.write("GAME.BRD", "earlier");
+    PosixFiles files(dir.path().string(), looking_write, looking_fsync);
+    ASSERT_TRUE(files.replace_file("GAME.BRD", "new game").ok);
+    EXPECT_EQ(dir.read("GAME.BRD"), "new game");
+    EXPECT_EQ(seen.sights,
+              (std::vector<std::string>{"write: GAME.BRD holding \"earlier\"",
+                                        "fsync: GAME.BRD holding \"earlier\"",
+                                        "fsync of the directory: GAME.BRD holding \"new game\""}));
+    // A new name appears only once its file is flushed.
+    seen = {dir.path().string(), {}, 0};
+    std::filesystem::remove(dir.path() / "GAME.BRD");
+    ASSERT_TRUE(files.replace_file("GAME.BRD", "new game").ok);
+    EXPECT_EQ(seen.sights,
+              (std::vector<std::string>{"write: holding \"\"", "fsync: holding \"\"",
+                                        "fsync of the directory: GAME.BRD holding \"new game\""}));
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"GAME.BRD"});
+}
+
+TEST(PosixFiles, AFileWrittenInPlaceIsFlushedToo) {
+    TempDir dir;
+    seen = {dir.path().string(), {}, 0};
+    dir.write("GAME.BRD", "an earlier game, longer than the new one");
+    ASSERT_EQ(link(dir.file("GAME.BRD").c_str(), dir.file("LINKED").c_str()), 0);
+    PosixFiles files(dir.path().string(), ::write, looking_fsync);
+    ASSERT_TRUE(files.replace_file("GAME.BRD", "new game").ok);
+    EXPECT_EQ(dir.read("LINKED"), "new game") << "written in place, cut to its new length";
+    EXPECT_EQ(seen.data_flushes, 1);
 }
 
 TEST(PosixFiles, ReadsRegularFilesOnlyAndWithinTheBound) {

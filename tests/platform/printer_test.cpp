@@ -1,13 +1,20 @@
 // The lp printer against fake `lp` scripts put first on PATH.
 #include "platform/printer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <stdexcept>
+#include <thread>
 
 #include "support/temp_dir.h"
 
@@ -85,13 +92,126 @@ TEST(LpPrinter, FailuresAreReportedNotFatal) {
     EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
-TEST(LpPrinter, HangingLpIsKilledAfterTheTimeout) {
-    FakeLp lp("echo $$ > \"$(dirname \"$0\")/pid\"; exec sleep 30");
+// True once `pid` has ended: gone, or dead and waiting for its parent to collect it
+// (a child lp left behind is reaped by whoever adopts it, not by the game).
+bool ended(pid_t pid) {
+    if (kill(pid, 0) != 0) return errno == ESRCH;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t paren = line.rfind(')');
+    return paren != std::string::npos && line.substr(paren + 2, 1) == "Z";
+}
+
+// Waits a while for `pid` to end: a killed process takes a moment to die.
+testing::AssertionResult ends(pid_t pid) {
+    for (int i = 0; i < 500; ++i) {
+        if (ended(pid)) return testing::AssertionSuccess();
+        usleep(10 * 1000);
+    }
+    return testing::AssertionFailure() << "process " << pid << " is still running";
+}
+
+// An lp that starts a child of its own, writes down the numbers of both and of its
+// process group, then does `rest`. The pid file comes last: once it is there, all are.
+std::string lp_with_a_child(const std::string& rest) {
+    return "d=\"$(dirname \"$0\")\"; sleep 30 & echo $! > \"$d/child\"; "
+           "read -r _ _ _ _ group _ < /proc/$$/stat; echo $group > \"$d/group\"; "
+           "echo $$ > \"$d/pid.new\"; mv \"$d/pid.new\" \"$d/pid\"; " +
+           rest;
+}
+
+TEST(LpPrinter, HangingLpIsKilledWithEverythingItStartedAfterTheTimeout) {
+    FakeLp lp(lp_with_a_child("wait"));
     EXPECT_FALSE(LpPrinter(300).print(PRINTOUT).ok);
-    // Killed and reaped, not left running behind the game.
     const pid_t pid = std::stoi(lp.dir().read("pid"));
+    EXPECT_EQ(std::stoi(lp.dir().read("group")), pid) << "lp leads a process group of its own";
+    // Reaped by the printer, not left as a zombie behind the game.
     EXPECT_EQ(kill(pid, 0), -1);
     EXPECT_EQ(errno, ESRCH);
+    EXPECT_TRUE(ends(std::stoi(lp.dir().read("child"))));
+}
+
+// The stop that main wires to the signal pipe, played by a pipe and a flag of the test.
+std::atomic<bool> stop_requested{false};
+bool stop_is_requested() {
+    return stop_requested.load();
+}
+
+class StopPipe {
+  public:
+    StopPipe() {
+        if (pipe2(fds_, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("pipe2 failed");
+        stop_requested = false;
+    }
+    ~StopPipe() {
+        close(fds_[0]);
+        close(fds_[1]);
+        stop_requested = false;
+    }
+    StopPipe(const StopPipe&) = delete;
+    StopPipe& operator=(const StopPipe&) = delete;
+
+    PrintStop stop() const { return {fds_[0], stop_is_requested}; }
+    // What a signal handler does: record, then wake.
+    void signal(bool ending) const {
+        if (ending) stop_requested = true;
+        const char byte = 0;
+        if (write(fds_[1], &byte, 1) != 1) throw std::runtime_error("write failed");
+    }
+    bool empty() const {
+        char byte = 0;
+        return read(fds_[0], &byte, 1) < 0 && errno == EAGAIN;
+    }
+
+  private:
+    int fds_[2] = {-1, -1};
+};
+
+TEST(LpPrinter, AnEndingSignalStopsTheWaitAndKillsEverythingLpStarted) {
+    const struct {
+        const char* name;
+        std::string rest;  // of the lp script, after it has started its child
+        std::string text;
+    } cases[] = {
+        {"while lp takes nothing of a long printout", "wait", std::string(1 << 20, 'x')},
+        {"while lp, having read all, does not end", "cat > /dev/null; wait", PRINTOUT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeLp lp(lp_with_a_child(c.rest));
+        StopPipe pipe;
+        // Signals once lp is running; far sooner than the timeout, which would also end it.
+        std::thread signaller([&] {
+            while (!std::filesystem::exists(lp.dir().path() / "pid")) usleep(1000);
+            pipe.signal(true);
+        });
+        const IoResult result = LpPrinter(60 * 1000, pipe.stop()).print(c.text);
+        signaller.join();
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.error, "printing stopped: the game is ending");
+        const pid_t pid = std::stoi(lp.dir().read("pid"));
+        EXPECT_EQ(kill(pid, 0), -1) << "lp reaped";
+        EXPECT_TRUE(ends(std::stoi(lp.dir().read("child"))));
+    }
+}
+
+TEST(LpPrinter, AWakeThatEndsNothingLetsPrintingGoOnAndIsConsumed) {
+    FakeLp lp("cat > \"$(dirname \"$0\")/printed\"; sleep 0.2");
+    StopPipe pipe;
+    pipe.signal(false);  // as a resize does
+    EXPECT_TRUE(LpPrinter(60 * 1000, pipe.stop()).print(PRINTOUT).ok);
+    EXPECT_EQ(lp.dir().read("printed"), PRINTOUT);
+    // Left in the pipe, it would make every later wait return at once: a busy loop.
+    EXPECT_TRUE(pipe.empty());
+}
+
+TEST(LpPrinter, APendingEndingSignalStartsNoLp) {
+    FakeLp lp("echo started > \"$(dirname \"$0\")/started\"; cat > /dev/null");
+    StopPipe pipe;
+    pipe.signal(true);
+    EXPECT_FALSE(LpPrinter(60 * 1000, pipe.stop()).print(PRINTOUT).ok);
+    EXPECT_FALSE(std::filesystem::exists(lp.dir().path() / "started"));
 }
 
 }  // namespace

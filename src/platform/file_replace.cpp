@@ -1,0 +1,254 @@
+#include "platform/file_replace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "platform/new_file.h"
+
+namespace {
+
+// As many symbolic links in a row as the kernel follows.
+constexpr int MAX_LINKS = 40;
+// An old file up to this size is kept in memory while it is written in place, so that a
+// failed write can put it back.
+constexpr off_t RESTORE_LIMIT = 1 << 20;
+
+IoResult failure(const char* what) {
+    return {false, std::string(what) + ": " + std::strerror(errno)};
+}
+
+IoResult refusal(const char* why) {
+    return {false, why};
+}
+
+// The directory part of a path with its slash ("" when there is none), and the rest.
+std::string directory_prefix(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string leaf_of(const std::string& path) {
+    return path.substr(directory_prefix(path).size());
+}
+
+// What a name stands for once its symbolic links are followed: `path` names the file
+// itself (never a link), `info` is its status or nothing when no such file exists yet.
+struct Target {
+    std::string path;
+    std::optional<struct stat> info;
+};
+
+std::optional<std::string> read_link(int base_fd, const std::string& path, off_t size_hint) {
+    std::string target(static_cast<std::size_t>(size_hint > 0 ? size_hint : 64) + 1, '\0');
+    for (;;) {
+        const ssize_t n = ::readlinkat(base_fd, path.c_str(), target.data(), target.size());
+        if (n < 0) return std::nullopt;
+        if (static_cast<std::size_t>(n) < target.size()) {
+            target.resize(static_cast<std::size_t>(n));
+            return target;
+        }
+        target.resize(target.size() * 2);
+    }
+}
+
+// Follows symbolic links one by one, as open does, so that the name that is finally
+// written or created is known. The kernel's own lookup of `name` must agree, which keeps
+// its rules on following links (in sticky directories) and catches a change meanwhile.
+std::optional<Target> resolve(int base_fd, const std::string& name, IoResult& error) {
+    Target t{name, std::nullopt};
+    for (int hops = 0; hops <= MAX_LINKS; ++hops) {
+        struct stat info {};
+        if (::fstatat(base_fd, t.path.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT) break;
+            struct stat followed {};
+            if (::fstatat(base_fd, name.c_str(), &followed, 0) == 0) errno = EAGAIN;
+            if (errno != ENOENT) break;
+            return t;
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            struct stat followed {};
+            if (::fstatat(base_fd, name.c_str(), &followed, 0) != 0) break;
+            if (followed.st_dev != info.st_dev || followed.st_ino != info.st_ino) {
+                errno = EAGAIN;
+                break;
+            }
+            t.info = info;
+            return t;
+        }
+        const std::optional<std::string> link = read_link(base_fd, t.path, info.st_size);
+        if (!link || link->empty()) break;
+        t.path = (*link)[0] == '/' ? *link : directory_prefix(t.path) + *link;
+        errno = ELOOP;
+    }
+    error = failure("resolve");
+    return std::nullopt;
+}
+
+bool write_all(const WriteCalls& calls, int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = calls.write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = EIO;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Makes the new name durable; a file system that cannot sync a directory still has the
+// file, so a failure here is no failure of the save.
+void sync_directory(const WriteCalls& calls, int dir_fd) {
+    calls.fsync(dir_fd);
+}
+
+enum class Way { atomic, in_place };
+
+// Writes a new file and renames it over the target (or links it as the target when there
+// is none). Nothing when that would show, or is not allowed here: the caller then writes
+// in place.
+std::optional<IoResult> replace_atomically(int base_fd, const Target& t, std::string_view bytes,
+                                           const WriteCalls& calls) {
+    const std::string prefix = directory_prefix(t.path);
+    Fd dir(::openat(base_fd, prefix.empty() ? "." : prefix.c_str(),
+                    O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0) return failure("open directory");
+    NewFile file;
+    if (!open_new_file(dir.get(), t.info ? 0600 : 0666, file)) {
+        if (t.info && (errno == EACCES || errno == EPERM)) return std::nullopt;
+        return failure("create");
+    }
+    if (t.info) {
+        // A file we cannot give the old owner, group and mode would show the change.
+        const struct stat& old = *t.info;
+        struct stat now {};
+        const bool owned = ::fstat(file.fd.get(), &now) == 0 &&
+                           ((now.st_uid == old.st_uid && now.st_gid == old.st_gid) ||
+                            ::fchown(file.fd.get(), old.st_uid, old.st_gid) == 0) &&
+                           ::fchmod(file.fd.get(), old.st_mode & 07777) == 0;
+        if (!owned) {
+            remove_temporary(file, dir.get());
+            return std::nullopt;
+        }
+    }
+    IoResult result{true, {}};
+    if (!write_all(calls, file.fd.get(), bytes))
+        result = failure("write");
+    else if (calls.fsync(file.fd.get()) != 0)
+        result = failure("fsync");
+    if (!result.ok) {
+        remove_temporary(file, dir.get());
+        return result;
+    }
+    if (!put_in_place(file, dir.get(), leaf_of(t.path), t.info.has_value())) {
+        // A sticky directory lets only the owner replace a name.
+        if (t.info && (errno == EPERM || errno == EACCES)) return std::nullopt;
+        return failure("rename");
+    }
+    sync_directory(calls, dir.get());
+    return result;
+}
+
+// Whatever of the old file can be read back, to restore it after a failed write.
+std::optional<std::string> old_content(int fd, const struct stat& info) {
+    if (info.st_size > RESTORE_LIMIT) return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n =
+            ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return std::nullopt;
+        done += static_cast<std::size_t>(n);
+    }
+    return bytes;
+}
+
+// Puts the old bytes back with the plain system calls, since the save's own write has
+// just failed on them; the blocks they need were theirs a moment ago.
+void restore(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n =
+            ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += static_cast<std::size_t>(n);
+    }
+    if (::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0) ::fsync(fd);
+}
+
+// Writes over the old file, cuts it to the new length and flushes it: its inode, links,
+// mode and owner stay as they are. The room is reserved first, so a full disk refuses
+// the save before anything is changed.
+IoResult write_in_place(int fd, const struct stat& info, std::string_view bytes,
+                        const WriteCalls& calls) {
+    const off_t size = static_cast<off_t>(bytes.size());
+    if (info.st_size < size && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
+        errno != EOPNOTSUPP)
+        return failure("reserve");
+    const std::optional<std::string> old = old_content(fd, info);
+    IoResult result{true, {}};
+    if (::lseek(fd, 0, SEEK_SET) != 0)
+        result = failure("seek");
+    else if (!write_all(calls, fd, bytes))
+        result = failure("write");
+    else if (::ftruncate(fd, size) != 0)
+        result = failure("truncate");
+    else if (calls.fsync(fd) != 0)
+        result = failure("fsync");
+    if (!result.ok && old) restore(fd, *old);
+    return result;
+}
+
+// Opens the existing target for writing, which is the check that the user may write it.
+// Only a regular file comes here, and O_NONBLOCK guards against one that became a FIFO.
+IoResult open_existing(int base_fd, const Target& t, Fd& fd) {
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    // Read access too where it is allowed, to restore the file after a failed write.
+    fd.reset(::openat(base_fd, t.path.c_str(), O_RDWR | flags));
+    if (fd.get() < 0 && errno == EACCES)
+        fd.reset(::openat(base_fd, t.path.c_str(), O_WRONLY | flags));
+    if (fd.get() < 0) return failure("open");
+    struct stat now {};
+    if (::fstat(fd.get(), &now) != 0) return failure("stat");
+    if (!S_ISREG(now.st_mode) || now.st_dev != t.info->st_dev || now.st_ino != t.info->st_ino)
+        return refusal("the file changed while saving");
+    // The super-user passes every permission check; a file without any write permission
+    // is its owner's word that it must not change, and the game has no way to override.
+    if ((now.st_mode & 0222) == 0) return refusal("write-protected");
+    return {true, {}};
+}
+
+// An existing file can be replaced unseen only when no other name shares its inode and
+// it carries nothing a new file would lack (an access list, a security label).
+Way way_for(int fd, const struct stat& info) {
+    if (info.st_nlink != 1) return Way::in_place;
+    const ssize_t attributes = ::flistxattr(fd, nullptr, 0);
+    if (attributes > 0) return Way::in_place;
+    return Way::atomic;
+}
+
+}  // namespace
+
+IoResult replace_file_at(int base_fd, const std::string& name, std::string_view bytes,
+                         const WriteCalls& calls) {
+    IoResult error;
+    const std::optional<Target> t = resolve(base_fd, name, error);
+    if (!t) return error;
+    if (leaf_of(t->path).empty()) return refusal("not a file name");
+    if (!t->info) return *replace_atomically(base_fd, *t, bytes, calls);
+    if (!S_ISREG(t->info->st_mode)) return refusal("not a regular file");
+    Fd fd;
+    if (IoResult opened = open_existing(base_fd, *t, fd); !opened.ok) return opened;
+    if (way_for(fd.get(), *t->info) == Way::atomic) {
+        if (std::optional<IoResult> replaced = replace_atomically(base_fd, *t, bytes, calls))
+            return *replaced;
+    }
+    return write_in_place(fd.get(), *t->info, bytes, calls);
+}

@@ -1,0 +1,107 @@
+#include "platform/new_file.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// A fresh name for the instant between naming the new file and renaming it over the old.
+std::string temporary_name() {
+    unsigned char random[6] = {};
+    if (::getrandom(random, sizeof random, GRND_NONBLOCK) != sizeof random) {
+        timespec t{};
+        ::clock_gettime(CLOCK_REALTIME, &t);
+        const unsigned long long mix = static_cast<unsigned long long>(t.tv_nsec) ^
+                                       (static_cast<unsigned long long>(::getpid()) << 32);
+        std::memcpy(random, &mix, sizeof random);
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, ".brd-%02x%02x%02x%02x%02x%02x.tmp", random[0], random[1],
+                  random[2], random[3], random[4], random[5]);
+    return name;
+}
+
+// Gives an unnamed file a name; linking the descriptor itself would need privileges.
+int link_unnamed(int fd, int dir_fd, const std::string& name) {
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, proc.c_str(), dir_fd, name.c_str(), AT_SYMLINK_FOLLOW);
+}
+
+// Names the unnamed file `temp` and renames that over `leaf`, in a child process in a
+// group of its own. Killing the game, or its process group, between the two calls would
+// leave the temporary name for good; the child finishes both whatever happens to the
+// game, and takes the name away again when the rename fails.
+bool link_and_rename(int fd, int dir_fd, const std::string& temp, const std::string& leaf) {
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    const pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        int error = 0;
+        if (::linkat(AT_FDCWD, proc.c_str(), dir_fd, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            error = errno;
+        } else if (::renameat(dir_fd, temp.c_str(), dir_fd, leaf.c_str()) != 0) {
+            error = errno;
+            ::unlinkat(dir_fd, temp.c_str(), 0);
+        }
+        ::_exit(error);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno == EINTR) continue;
+        // Not ours to wait for (SIGCHLD ignored): whether the name is now our file says it.
+        struct stat mine {
+        }, named{};
+        if (::fstat(fd, &mine) != 0) return false;
+        errno = EAGAIN;
+        return ::fstatat(dir_fd, leaf.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+               named.st_ino == mine.st_ino && named.st_dev == mine.st_dev;
+    }
+    errno = WIFEXITED(status) ? WEXITSTATUS(status) : EINTR;
+    return errno == 0;
+}
+
+}  // namespace
+
+bool open_new_file(int dir_fd, mode_t mode, NewFile& file) {
+    if (::access("/proc/self/fd", X_OK) == 0) {
+        file.fd.reset(::openat(dir_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+        if (file.fd.get() >= 0) return true;
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        file.temp_name = temporary_name();
+        file.fd.reset(::openat(dir_fd, file.temp_name.c_str(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        if (file.fd.get() >= 0 || errno != EEXIST) break;
+    }
+    if (file.fd.get() < 0) file.temp_name.clear();
+    return file.fd.get() >= 0;
+}
+
+bool put_in_place(NewFile& file, int dir_fd, const std::string& leaf, bool replace) {
+    if (file.temp_name.empty()) {
+        if (!replace) return link_unnamed(file.fd.get(), dir_fd, leaf) == 0;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            if (link_and_rename(file.fd.get(), dir_fd, temporary_name(), leaf)) return true;
+            if (errno != EEXIST) return false;
+        }
+        return false;
+    }
+    if (::renameat(dir_fd, file.temp_name.c_str(), dir_fd, leaf.c_str()) == 0) return true;
+    const int saved = errno;
+    ::unlinkat(dir_fd, file.temp_name.c_str(), 0);
+    errno = saved;
+    return false;
+}
+
+void remove_temporary(const NewFile& file, int dir_fd) {
+    if (!file.temp_name.empty()) ::unlinkat(dir_fd, file.temp_name.c_str(), 0);
+}

@@ -1,0 +1,45 @@
+// A file written before it takes its name, so that a half-written game never shows:
+// unnamed while it is written where the file system allows, then linked or renamed
+// into place.
+#pragma once
+
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <string>
+
+// Closes a descriptor when it goes.
+class Fd {
+  public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    void reset(int fd) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+
+  private:
+    int fd_;
+};
+
+// The new content before it takes the target's place: an unnamed file where the file
+// system has them, so that nothing of it outlives a crash; else a named temporary file.
+struct NewFile {
+    Fd fd;
+    std::string temp_name;  // empty while unnamed
+};
+
+// Opens the new file in `dir_fd`; `mode` is reduced by the umask as a plain create is.
+// An unnamed file is named later through /proc, so without it a named one is used.
+bool open_new_file(int dir_fd, mode_t mode, NewFile& file);
+// Puts the new file in the place of `leaf`: linked straight to a name that is new,
+// renamed over one that exists. Nothing but the target remains, whatever happens; on
+// failure errno says why.
+bool put_in_place(NewFile& file, int dir_fd, const std::string& leaf, bool replace);
+// Takes away the name of a new file that will not be used.
+void remove_temporary(const NewFile& file, int dir_fd);

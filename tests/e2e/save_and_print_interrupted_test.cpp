@@ -1,0 +1,192 @@
+// Saving and printing cut short, with the real game in a real terminal: killed outright
+// while it saves again and again, and ended by a signal while it waits for a hanging
+// print spooler. The saved game is always whole, nothing is left beside it, and nothing
+// the spooler started outlives the wait.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/tmux_harness.h"
+#include "platform/printer.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_all(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> names_in(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A whole saved game: 64 cells of 0, 1 or 2 with commas, "0", CR LF, the credit line,
+// CR LF and the end-of-file byte.
+testing::AssertionResult whole_game(const std::string& bytes) {
+    if (bytes.size() != 185) return testing::AssertionFailure() << bytes.size() << " bytes";
+    for (int k = 0; k < 64; ++k)
+        if (bytes[2 * k] < '0' || bytes[2 * k] > '2' || bytes[2 * k + 1] != ',')
+            return testing::AssertionFailure() << "cell " << k << " is not a cell";
+    if (bytes.substr(128, 3) != "0\r\n" || !bytes.substr(131).starts_with("Position saved by") ||
+        bytes.substr(182) != "\r\n\x1A")
+        return testing::AssertionFailure() << "the lines after the cells are not whole";
+    return testing::AssertionSuccess();
+}
+
+bool at_prompt(const PaneText& p) {
+    return p.row(23) == PROMPT_ROW;
+}
+
+// The game run again each time it ends, saving in a directory of its own.
+std::string games_loop() {
+    return "mkdir games && cd games && while :; do " + shell_quote(REVERSI_BINARY) + "; done";
+}
+
+TEST(Interrupted, KilledWhileSavingLeavesAWholeGameAndNothingElse) {
+    constexpr int KILLS = 40;
+    constexpr int SAVES_PER_ROUND = 40;
+    TmuxSession tmux(games_loop());
+    const fs::path games = fs::path(tmux.directory()) / "games";
+    // Keys a kill leaves unread go to the next game: the name holds no command letter.
+    std::string saves;
+    for (int i = 0; i < SAVES_PER_ROUND; ++i) saves += "sx\r";
+    std::mt19937 random(12345);
+    pid_t game = -1;
+    for (int kill_number = 1; kill_number <= KILLS; ++kill_number) {
+        SCOPED_TRACE("kill " + std::to_string(kill_number));
+        pid_t next = -1;
+        ASSERT_TRUE(eventually("the game started again", [&] {
+            next = tmux.wait_for_process(REVERSI_BINARY);
+            return next > 0 && next != game;
+        }));
+        game = next;
+        ASSERT_TRUE(tmux.wait_for("the prompt", at_prompt));
+        tmux.send_text(saves);
+        // The first game must have saved once, so that every later kill hits a save over
+        // an earlier one; the moment of each kill is drawn at random within the saving.
+        if (kill_number == 1) {
+            ASSERT_TRUE(eventually("the first save", [&] { return fs::exists(games / "x.BRD"); }));
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
+        ASSERT_EQ(kill(game, SIGKILL), 0);
+        ASSERT_TRUE(eventually("the killed game gone", [&] { return kill(game, 0) != 0; }));
+        // A save the kill cut short may still be finishing its rename in a process of
+        // its own; what matters is what stays.
+        const std::vector<std::string> only_the_game{"x.BRD"};
+        EXPECT_TRUE(eventually("nothing beside the game", [&] {
+            return names_in(games) == only_the_game;
+        })) << testing::PrintToString(names_in(games));
+        EXPECT_TRUE(whole_game(read_all(games / "x.BRD")));
+    }
+}
+
+// An lp that starts a child of its own, writes both numbers down (the file `pid` last)
+// and waits for ever.
+const char HANGING_LP[] =
+    "#!/bin/sh\n"
+    "d=\"$(dirname \"$0\")\"\n"
+    "sleep 300 & echo $! > \"$d/child\"\n"
+    "echo $$ > \"$d/pid.new\"; mv \"$d/pid.new\" \"$d/pid\"\n"
+    "wait\n";
+
+// Ended: gone, or dead and waiting for whoever adopted it to collect it.
+bool ended(pid_t pid) {
+    if (kill(pid, 0) != 0) return true;
+    const std::string stat = read_all("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t paren = stat.rfind(')');
+    return paren != std::string::npos && stat.substr(paren + 2, 1) == "Z";
+}
+
+// The fake lp in the pane's bin/, found first on the game's PATH; whatever of it is
+// still running when the test ends is killed by its number.
+class HangingLp {
+  public:
+    explicit HangingLp(const TmuxSession& tmux) : bin_(fs::path(tmux.directory()) / "bin") {
+        fs::create_directory(bin_);
+        std::ofstream(bin_ / "lp") << HANGING_LP;
+        fs::permissions(bin_ / "lp",
+                        fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    }
+    ~HangingLp() {
+        for (const char* name : {"pid", "child"})
+            if (const pid_t pid = number(name); pid > 0 && !ended(pid)) kill(pid, SIGKILL);
+    }
+    HangingLp(const HangingLp&) = delete;
+    HangingLp& operator=(const HangingLp&) = delete;
+
+    static std::string path_prefix() { return "PATH=\"$PWD/bin:$PATH\""; }
+    bool started() const { return fs::exists(bin_ / "pid"); }
+    pid_t number(const char* name) const {
+        const std::string text = read_all(bin_ / name);
+        return text.empty() ? -1 : std::stoi(text);
+    }
+    testing::AssertionResult all_ended() const {
+        for (const char* name : {"pid", "child"}) {
+            const pid_t pid = number(name);
+            if (auto gone = eventually(std::string(name) + " ended", [&] { return ended(pid); });
+                !gone)
+                return gone;
+        }
+        return testing::AssertionSuccess();
+    }
+
+  private:
+    fs::path bin_;
+};
+
+TEST(Interrupted, AHangingLpAndItsChildAreGoneAfterPrinterError) {
+    TmuxSession tmux(game_command(HangingLp::path_prefix()));
+    HangingLp lp(tmux);
+    ASSERT_TRUE(tmux.wait_for("the prompt", at_prompt));
+    tmux.send_keys({"p"});
+    ASSERT_TRUE(eventually("lp started", [&] { return lp.started(); }));
+    ASSERT_TRUE(tmux.wait_for("Printer Error", [](const PaneText& p) {
+        return p.row(22).starts_with("Printer Error") && at_prompt(p);
+    }));
+    EXPECT_TRUE(lp.all_ended());
+    tmux.send_keys({"q"});
+    ASSERT_TRUE(tmux.wait_for("the game's end", has_game_exit));
+    EXPECT_EQ(game_exit(tmux.last())->status, 0);
+}
+
+TEST(Interrupted, AnEndingSignalWhileLpHangsEndsTheGameAtOnce) {
+    for (const int signo : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signo));
+        TmuxSession tmux(game_command(HangingLp::path_prefix()));
+        HangingLp lp(tmux);
+        const pid_t game = tmux.wait_for_process(REVERSI_BINARY);
+        ASSERT_GT(game, 0);
+        ASSERT_TRUE(tmux.wait_for("the prompt", at_prompt));
+        tmux.send_keys({"p"});
+        ASSERT_TRUE(eventually("lp started", [&] { return lp.started(); }));
+        ASSERT_EQ(kill(game, signo), 0);
+        // Sooner than the printer's own timeout, which would end the wait anyway.
+        ASSERT_TRUE(tmux.wait_for("the game's end", has_game_exit,
+                                  std::chrono::milliseconds(LP_TIMEOUT_MS) - 1s));
+        const GameExit exit = *game_exit(tmux.last());
+        EXPECT_EQ(exit.status, 128 + signo);
+        EXPECT_TRUE(exit.modes_kept) << tmux.last().dump();
+        EXPECT_EQ(tmux.query("#{alternate_on}"), "0") << "normal screen";
+        EXPECT_EQ(tmux.query("#{cursor_flag}"), "1") << "cursor visible";
+        EXPECT_TRUE(lp.all_ended());
+    }
+}
+
+}  // namespace
+}  // namespace e2e
