@@ -19,10 +19,6 @@ constexpr std::string_view HUMAN_DISC = "░░";
 // forms once the game has asked for keypad mode.
 const char* const TERMS[] = {"tmux-256color", "screen"};
 
-bool at_prompt(const PaneText& p) {
-    return p.rows() == 25 && p.row(23) == PROMPT_ROW && p.row(25).starts_with("<S>ave");
-}
-
 bool editing(const PaneText& p) {
     return p.text(15, 1, 16) == "f5 = Exit       ";
 }

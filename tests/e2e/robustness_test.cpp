@@ -18,10 +18,6 @@ namespace {
 constexpr std::string_view CURSOR = "██";
 constexpr std::string_view BLANKS = "  ";
 
-bool at_prompt(const PaneText& p) {
-    return p.rows() == 25 && p.row(23) == PROMPT_ROW && p.row(25).starts_with("<S>ave");
-}
-
 // The pane's terminal modes as they stand now, read from its tty.
 testing::AssertionResult pane_modes(TmuxSession& tmux, termios& modes) {
     const std::string tty = tmux.query("#{pane_tty}");

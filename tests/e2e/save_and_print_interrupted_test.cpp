@@ -49,10 +49,6 @@ testing::AssertionResult whole_game(const std::string& bytes) {
     return testing::AssertionSuccess();
 }
 
-bool at_prompt(const PaneText& p) {
-    return p.row(23) == PROMPT_ROW;
-}
-
 // The game run again each time it ends, saving in a directory of its own.
 std::string games_loop() {
     return "mkdir games && cd games && while :; do " + shell_quote(REVERSI_BINARY) + "; done";

@@ -11,10 +11,6 @@
 namespace e2e {
 namespace {
 
-bool at_prompt(const PaneText& p) {
-    return p.rows() == 25 && p.row(23) == PROMPT_ROW && p.row(25).starts_with("<S>ave");
-}
-
 TEST(Signals, EveryEndingSignalRestoresTheTerminalAndEndsTheGameByIt) {
     struct Case {
         const char* name;

@@ -57,6 +57,11 @@ class PaneText {
     std::vector<std::u32string> rows_;
 };
 
+// The whole screen stands at the main prompt, command bar and all.
+inline bool at_prompt(const PaneText& pane) {
+    return pane.rows() == 25 && pane.row(23) == PROMPT_ROW && pane.row(25).starts_with("<S>ave");
+}
+
 // The two glyphs of a board square (row and column from 0) in a pane of 25 rows or more.
 inline std::string square(const PaneText& pane, int row, int col) {
     return pane.text(2 * row + 5, 5 * col + 21, 5 * col + 22);
