@@ -58,6 +58,7 @@ TEST(Interrupted, KilledWhileSavingLeavesAWholeGameAndNothingElse) {
     constexpr int KILLS = 40;
     constexpr int SAVES_PER_ROUND = 40;
     TmuxSession tmux(games_loop());
+    ASSERT_TRUE(tmux.started());
     const fs::path games = fs::path(tmux.directory()) / "games";
     // Keys a kill leaves unread go to the next game: the name holds no command letter.
     std::string saves;

@@ -79,6 +79,7 @@ std::string run(const std::vector<std::string>& argv, const std::vector<std::str
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     std::string output;
+    if (spawned != 0) output = "cannot run " + argv[0] + ": " + std::strerror(spawned);
     char buffer[4096];
     for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) != 0;) {
         if (n < 0) {
@@ -173,7 +174,8 @@ TmuxSession::TmuxSession(const std::string& shell_command, const TmuxOptions& op
                                     "-e",          "LC_ALL=" + options.locale,
                                     shell_command},
                                    tmux_environment(options.locale), &status);
-    if (status != 0) ADD_FAILURE() << "tmux new-session failed: " << output;
+    started_ = status == 0;
+    if (!started_) ADD_FAILURE() << "tmux new-session failed: " << output;
 }
 
 TmuxSession::~TmuxSession() {
@@ -226,6 +228,8 @@ PaneText TmuxSession::capture() {
 testing::AssertionResult TmuxSession::wait_for(std::string_view what,
                                                const std::function<bool(const PaneText&)>& ready,
                                                std::chrono::milliseconds timeout) {
+    // Without a server there is nothing to wait for.
+    if (!started_) return testing::AssertionFailure() << "no " << what << ": tmux did not start";
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         last_ = capture();
@@ -250,6 +254,7 @@ pid_t TmuxSession::pane_pid() {
 
 pid_t TmuxSession::wait_for_process(const std::string& executable,
                                     std::chrono::milliseconds timeout) {
+    if (!started_) return -1;
     std::error_code error;
     const auto wanted = std::filesystem::canonical(executable, error);
     const pid_t shell = pane_pid();

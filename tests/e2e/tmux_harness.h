@@ -107,6 +107,8 @@ class TmuxSession {
     pid_t wait_for_process(const std::string& executable,
                            std::chrono::milliseconds timeout = DEFAULT_TIMEOUT);
 
+    // False when the server could not be started; every wait then fails at once.
+    bool started() const { return started_; }
     // A fresh directory, the command's working directory, removed with the session.
     const std::string& directory() const { return directory_; }
 
@@ -115,6 +117,7 @@ class TmuxSession {
 
     std::string directory_;
     std::string socket_;
+    bool started_ = false;
     PaneText last_;
 };
 
