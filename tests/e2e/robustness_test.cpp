@@ -32,14 +32,11 @@ testing::AssertionResult pane_modes(TmuxSession& tmux, termios& modes) {
 // Echo and line mode back, the same modes as before the game, the cursor shown, the
 // normal screen and keypad mode off.
 void expect_terminal_usable(TmuxSession& tmux, const GameExit& exit) {
-    EXPECT_TRUE(exit.modes_kept) << tmux.last().dump();
+    expect_terminal_restored(tmux, exit);
     termios modes{};
     ASSERT_TRUE(pane_modes(tmux, modes));
     EXPECT_NE(modes.c_lflag & ECHO, 0u) << "echo";
     EXPECT_NE(modes.c_lflag & ICANON, 0u) << "line mode";
-    EXPECT_EQ(tmux.query("#{cursor_flag}"), "1") << "cursor visible";
-    EXPECT_EQ(tmux.query("#{alternate_on}"), "0") << "normal screen";
-    EXPECT_EQ(tmux.query("#{keypad_flag}"), "0") << "keypad mode off";
 }
 
 // Plays 3E and waits until the computer has announced its reply and is still flashing

@@ -178,9 +178,7 @@ TEST(Interrupted, AnEndingSignalWhileLpHangsEndsTheGameAtOnce) {
                                   std::chrono::milliseconds(LP_TIMEOUT_MS) - 1s));
         const GameExit exit = *game_exit(tmux.last());
         EXPECT_EQ(exit.status, 128 + signo);
-        EXPECT_TRUE(exit.modes_kept) << tmux.last().dump();
-        EXPECT_EQ(tmux.query("#{alternate_on}"), "0") << "normal screen";
-        EXPECT_EQ(tmux.query("#{cursor_flag}"), "1") << "cursor visible";
+        expect_terminal_restored(tmux, exit);
         EXPECT_TRUE(lp.all_ended());
     }
 }

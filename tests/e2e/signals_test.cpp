@@ -14,29 +14,45 @@ namespace {
 TEST(Signals, EveryEndingSignalRestoresTheTerminalAndEndsTheGameByIt) {
     struct Case {
         const char* name;
-        int signo;
+        int signo;  // sent to the game; 0: Ctrl-C typed in the terminal
     };
     const Case cases[] = {
-        {"SIGQUIT", SIGQUIT},   {"SIGUSR1", SIGUSR1},     {"SIGUSR2", SIGUSR2},
-        {"SIGALRM", SIGALRM},   {"SIGVTALRM", SIGVTALRM}, {"SIGPROF", SIGPROF},
-        {"SIGXCPU", SIGXCPU},   {"SIGSYS", SIGSYS},       {"SIGTRAP", SIGTRAP},
-        {"SIGIO", SIGIO},       {"SIGPWR", SIGPWR},       {"SIGSTKFLT", SIGSTKFLT},
-        {"SIGRTMIN", SIGRTMIN}, {"SIGRTMAX", SIGRTMAX},
+        {"Ctrl-C", 0},
+        {"SIGINT", SIGINT},
+        {"SIGTERM", SIGTERM},
+        {"SIGHUP", SIGHUP},
+        {"SIGQUIT", SIGQUIT},
+        {"SIGUSR1", SIGUSR1},
+        {"SIGUSR2", SIGUSR2},
+        {"SIGALRM", SIGALRM},
+        {"SIGVTALRM", SIGVTALRM},
+        {"SIGPROF", SIGPROF},
+        {"SIGXCPU", SIGXCPU},
+        {"SIGSYS", SIGSYS},
+        {"SIGTRAP", SIGTRAP},
+        {"SIGIO", SIGIO},
+        {"SIGPWR", SIGPWR},
+        {"SIGSTKFLT", SIGSTKFLT},
+        {"SIGRTMIN", SIGRTMIN},
+        {"SIGRTMAX", SIGRTMAX},
+        // A crash: the terminal is put back, then the signal kills the game as it would.
+        {"SIGABRT", SIGABRT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TmuxSession tmux(game_command());
         ASSERT_TRUE(tmux.wait_for("first prompt", at_prompt));
-        const pid_t game = tmux.wait_for_process(REVERSI_BINARY);
-        ASSERT_GT(game, 0);
-        ASSERT_EQ(kill(game, c.signo), 0);
+        if (c.signo == 0) {
+            tmux.send_keys({"C-c"});
+        } else {
+            const pid_t game = tmux.wait_for_process(REVERSI_BINARY);
+            ASSERT_GT(game, 0);
+            ASSERT_EQ(kill(game, c.signo), 0);
+        }
         ASSERT_TRUE(tmux.wait_for("the game's end", has_game_exit));
         const GameExit exit = *game_exit(tmux.last());
-        EXPECT_EQ(exit.status, 128 + c.signo);
-        EXPECT_TRUE(exit.modes_kept) << tmux.last().dump();
-        EXPECT_EQ(tmux.query("#{cursor_flag}"), "1") << "cursor visible";
-        EXPECT_EQ(tmux.query("#{alternate_on}"), "0") << "normal screen";
-        EXPECT_EQ(tmux.query("#{keypad_flag}"), "0") << "keypad mode off";
+        EXPECT_EQ(exit.status, 128 + (c.signo == 0 ? SIGINT : c.signo));
+        expect_terminal_restored(tmux, exit);
     }
 }
 
@@ -59,14 +75,15 @@ TEST(Signals, ASaveOverTheFileSizeLimitIsABadFileName) {
 }
 
 // A closed terminal is a hangup, whether the game gets SIGHUP or (under nohup) only sees
-// its terminal go.
+// its terminal go: it must end rather than poll a dead terminal for ever.
 TEST(Signals, AHangupEndsWith129) {
     // The shell outlives the hangup either way, to write the status down.
     for (const char* trap : {"trap true HUP; ", "trap '' HUP; "}) {
         SCOPED_TRACE(trap);
         TmuxSession tmux(trap + shell_quote(REVERSI_BINARY) + "; echo $? >status");
         ASSERT_TRUE(tmux.wait_for("first prompt", at_prompt));
-        ASSERT_GT(tmux.wait_for_process(REVERSI_BINARY), 0);
+        const pid_t game = tmux.wait_for_process(REVERSI_BINARY);
+        ASSERT_GT(game, 0);
         tmux.hang_up();
         const std::string status_file = tmux.directory() + "/status";
         EXPECT_TRUE(eventually("the status of a hangup", [&] {
@@ -74,6 +91,7 @@ TEST(Signals, AHangupEndsWith129) {
             std::string status;
             return in >> status && status == "129";
         }));
+        EXPECT_NE(kill(game, 0), 0) << "the game is gone";
     }
 }
 

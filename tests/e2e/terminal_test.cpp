@@ -1,7 +1,6 @@
 // The game in a real terminal: the first screen, keys, small terminals, and every way
 // out leaving the terminal as it was.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <fstream>
@@ -225,66 +224,6 @@ TEST(Terminal, WithoutAUsableTerminalItExitsWithOneLineOnStandardError) {
         EXPECT_TRUE(message.starts_with("reversi: ")) << message;
         EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
     }
-}
-
-// Every way out gives the terminal back: modes, cursor, normal screen, keypad.
-void expect_terminal_restored(TmuxSession& tmux, const GameExit& exit) {
-    EXPECT_TRUE(exit.modes_kept) << tmux.last().dump();
-    EXPECT_EQ(tmux.query("#{cursor_flag}"), "1") << "cursor visible";
-    EXPECT_EQ(tmux.query("#{alternate_on}"), "0") << "normal screen";
-    EXPECT_EQ(tmux.query("#{keypad_flag}"), "0") << "keypad mode off";
-}
-
-TEST(Terminal, SignalsEndTheGameAndRestoreTheTerminal) {
-    struct Case {
-        const char* name;
-        int signo;  // sent to the game; 0: Ctrl-C typed in the terminal
-        int status;
-    };
-    const Case cases[] = {
-        {"Ctrl-C", 0, 130},
-        {"SIGINT", SIGINT, 130},
-        {"SIGTERM", SIGTERM, 143},
-        {"SIGHUP", SIGHUP, 129},
-        // A crash: the terminal is put back, then the signal kills the game as it would.
-        {"SIGABRT", SIGABRT, 128 + SIGABRT},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TmuxSession tmux(game_command());
-        ASSERT_TRUE(
-            tmux.wait_for("first screen", [](const PaneText& p) { return shows_first_screen(p); }));
-        if (c.signo == 0) {
-            tmux.send_keys({"C-c"});
-        } else {
-            const pid_t game = tmux.wait_for_process(REVERSI_BINARY);
-            ASSERT_GT(game, 0);
-            ASSERT_EQ(kill(game, c.signo), 0);
-        }
-        ASSERT_TRUE(tmux.wait_for("the game's end", has_game_exit));
-        const GameExit exit = *game_exit(tmux.last());
-        EXPECT_EQ(exit.status, c.status);
-        expect_terminal_restored(tmux, exit);
-    }
-}
-
-// With SIGHUP ignored (nohup) nothing tells the game that its terminal closed but the
-// terminal itself: it must end rather than poll a dead terminal for ever, with the
-// status of a hangup.
-TEST(Terminal, AClosedTerminalEndsTheGame) {
-    TmuxSession tmux("trap '' HUP; " + shell_quote(REVERSI_BINARY) + "; echo $? >status");
-    ASSERT_TRUE(
-        tmux.wait_for("first screen", [](const PaneText& p) { return shows_first_screen(p); }));
-    const pid_t game = tmux.wait_for_process(REVERSI_BINARY);
-    ASSERT_GT(game, 0);
-    tmux.hang_up();
-    const std::string status_file = tmux.directory() + "/status";
-    ASSERT_TRUE(eventually("the game's end", [&] {
-        std::ifstream in(status_file);
-        std::string status;
-        return in >> status && status == "129";
-    }));
-    EXPECT_NE(kill(game, 0), 0) << "the game is gone";
 }
 
 TEST(Terminal, QuitLeavesTheTopOfTheScreenAboveThePrompt) {

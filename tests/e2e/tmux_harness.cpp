@@ -287,6 +287,13 @@ std::string game_command(std::string_view prefix, std::string_view suffix) {
     return command;
 }
 
+void expect_terminal_restored(TmuxSession& tmux, const GameExit& exit) {
+    EXPECT_TRUE(exit.modes_kept) << tmux.last().dump();
+    EXPECT_EQ(tmux.query("#{cursor_flag}"), "1") << "cursor visible";
+    EXPECT_EQ(tmux.query("#{alternate_on}"), "0") << "normal screen";
+    EXPECT_EQ(tmux.query("#{keypad_flag}"), "0") << "keypad mode off";
+}
+
 std::optional<GameExit> game_exit(const PaneText& pane) {
     const int r = pane.find(EXIT_MARK);
     if (r == 0) return std::nullopt;

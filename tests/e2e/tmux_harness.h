@@ -137,6 +137,8 @@ std::optional<GameExit> game_exit(const PaneText& pane);
 inline bool has_game_exit(const PaneText& pane) {
     return game_exit(pane).has_value();
 }
+// Every way out gives the terminal back: modes, cursor, normal screen, keypad.
+void expect_terminal_restored(TmuxSession& tmux, const GameExit& exit);
 
 // Polls `condition` until it holds or the deadline passes.
 testing::AssertionResult eventually(std::string_view what, const std::function<bool()>& condition,
