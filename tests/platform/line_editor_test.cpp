@@ -120,8 +120,8 @@ TEST(LineEditor, KeysAtTheEdgesOfTheLine) {
         {"typing over the last character, then past it", 255,
          typed("ABC") + keys({K::left, K::insert}) + typed("XY"), "ABXY", 4},
         // An empty line.
-        {"home and end on an empty line", 255, keys({K::home, K::end, K::home}) + typed("A"), "A",
-         1},
+        {"home and end on an empty line", 255,
+         keys({K::home, K::end, K::home}) + typed("AB") + keys({K::home}) + typed("X"), "XAB", 1},
         {"end, delete and right on an empty line", 255,
          keys({K::end, K::delete_key, K::right, K::left}), "", 0},
         // The length limit.
