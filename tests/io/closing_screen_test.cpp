@@ -41,28 +41,36 @@ TEST(ClosingScreen, EntriesAreCentredInTheBox) {
     }
 }
 
+// The notice as the player sees it at the end, box and all, columns 18 to 63.
+const std::vector<std::string> NOTICE_ROWS = {
+    "╔════════════════════════════════════════════╗",
+    "║                                            ║",
+    "║       Thank you for playing Reversi,       ║",
+    "║     the game of discs turned in text.      ║",
+    "║                                            ║",
+    "║          Questions? Call 555-0142          ║",
+    "║              12 Nowhere Lane               ║",
+    "║         Fictional Falls, ZZ 00000          ║",
+    "║                                            ║",
+    "║           Think one move ahead,            ║",
+    "║        and the corners will follow.        ║",
+    "║                                            ║",
+    "╚════════════════════════════════════════════╝",
+};
+
+// The whole screen: the notice on rows 1-13 and nothing else, not even the command bar.
+void expect_notice_alone(const ScriptedConsole& sc, const std::string& name) {
+    for (int row = 1; row <= 25; ++row)
+        EXPECT_EQ(sc.row(row), row <= 13 ? row_with({{18, NOTICE_ROWS[row - 1]}}) : row_with({}))
+            << name << ", row " << row;
+}
+
 TEST(ClosingScreen, TheNoticeFillsRowsOneToThirteen) {
     ScriptedConsole sc;
     sc.screen.locate(25, 1);
     sc.screen.write("command bar");
     closing_screen(sc.screen);
-    EXPECT_EQ(sc.row(1), row_with({{18, TOP}}));
-    int shown = 0;
-    for (const std::string_view entry : notice_lines) {
-        if (entry == "EOR") break;
-        const std::string text(entry);
-        EXPECT_LE(text.size(), 44u) << text;
-        if (!text.empty()) {
-            EXPECT_NE(text.front(), ' ') << text;
-            EXPECT_NE(text.back(), ' ') << text;
-        }
-        EXPECT_EQ(sc.row(2 + shown), box_row(notice_column(static_cast<int>(text.size())), text))
-            << text;
-        ++shown;
-    }
-    EXPECT_EQ(shown, 11);
-    EXPECT_EQ(sc.row(13), row_with({{18, BOTTOM}}));
-    for (int row = 14; row <= 25; ++row) EXPECT_EQ(sc.row(row), row_with({})) << "row " << row;
+    expect_notice_alone(sc, "the notice");
     EXPECT_EQ(sc.screen.position(), (ScreenPoint{16, 1}));
 }
 
@@ -71,10 +79,7 @@ TEST(QuitCommand, ShowsTheNoticeAndEndsWithStatusZero) {
     for (const std::string& keys : {std::string("q"), PLAY_3E + "mq"}) {
         ScriptedGame s;
         s.run(keys);
-        ScriptedConsole expected;
-        closing_screen(expected.screen);
-        for (int row = 1; row <= 25; ++row)
-            EXPECT_EQ(s.sc.row(row), expected.row(row)) << keys << row;
+        expect_notice_alone(s.sc, keys);
         EXPECT_EQ(s.next, Next::end);
         EXPECT_TRUE(s.game.ui.closing_notice_shown);
         EXPECT_EQ(s.game.ui.exit_status, 0);

@@ -8,7 +8,7 @@
 #include "support/scripted_game.h"
 #include "ui/main_loop.h"
 
-inline const std::string PROMPT_ROW_TEXT = row_with({{1, PROMPT_TEXT}});
+inline const std::string PROMPT_ROW_TEXT = row_with({{1, "Select Move or Command Letter "}});
 inline const std::string BAD_FILE_ROW = row_with({{1, "Bad File Name               "}});
 
 // Every piece of state a failed file command must leave alone, compared field by field.

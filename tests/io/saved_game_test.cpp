@@ -110,14 +110,17 @@ TEST(SaveCommand, SecondSaveReplacesTheFirst) {
     EXPECT_NE(picture_of(s.game.position.board), start_picture());
 }
 
-TEST(SaveCommand, EchoesTheNameAfterThePrompt) {
-    ScriptedGame s;
-    s.sc.keyboard.keys("sMY GAME");
-    s.sc.keyboard.press_text({TextKeyKind::text, "é"});
-    s.sc.keyboard.press_text({TextKeyKind::text, "€"});
-    // The keys run out while the name is typed: the screen stays as it stood.
-    s.run("");
-    EXPECT_EQ(s.sc.row(PROMPT_ROW), row_with({{1, "Save Filename? MY GAMEé?"}}));
+TEST(FileCommands, EchoTheNameAfterThePrompt) {
+    for (const auto& [letter, prompt] :
+         {std::pair{"s", "Save Filename? "}, {"l", "Load Filename? "}}) {
+        ScriptedGame s;
+        s.sc.keyboard.keys(std::string(letter) + "MY GAME");
+        s.sc.keyboard.press_text({TextKeyKind::text, "é"});
+        s.sc.keyboard.press_text({TextKeyKind::text, "€"});
+        // The keys run out while the name is typed: the screen stays as it stood.
+        s.run("");
+        EXPECT_EQ(s.sc.row(PROMPT_ROW), row_with({{1, std::string(prompt) + "MY GAMEé?"}}));
+    }
 }
 
 TEST(SaveCommand, LongNameScrollsInsideItsFieldAndNeverMovesTheBoard) {

@@ -85,6 +85,66 @@ TEST(LineEditor, EditingKeys) {
     for (const auto& c : cases) EXPECT_EQ(edited(c.keys), c.text) << c.name;
 }
 
+// Keys at the two ends of the line, on an empty line and at the length limit: the text
+// and where the editing point stands afterwards.
+TEST(LineEditor, KeysAtTheEdgesOfTheLine) {
+    using K = TextKeyKind;
+    const auto keys = [](std::initializer_list<K> kinds) {
+        std::vector<TextKey> v;
+        for (K k : kinds) v.push_back(key(k));
+        return v;
+    };
+    const struct {
+        const char* name;
+        int max_chars;
+        std::vector<TextKey> keys;
+        std::string text;
+        int cursor;
+    } cases[] = {
+        // At the start.
+        {"backspace at the start keeps the line", 255, typed("AB") + keys({K::home, K::backspace}),
+         "AB", 0},
+        {"backspace at the start of an empty line", 255, keys({K::backspace}), "", 0},
+        {"left at the start stays there", 255, typed("AB") + keys({K::home, K::left}) + typed("X"),
+         "XAB", 1},
+        {"delete at the start removes the first", 255, typed("AB") + keys({K::home, K::delete_key}),
+         "B", 0},
+        // At the end.
+        {"delete at the end keeps the line", 255, typed("AB") + keys({K::delete_key}), "AB", 2},
+        {"right at the end stays there", 255, typed("AB") + keys({K::right}) + typed("C"), "ABC",
+         3},
+        {"backspace at the end removes the last", 255, typed("ABC") + keys({K::backspace}), "AB",
+         2},
+        {"typing over at the end adds", 255, typed("AB") + keys({K::insert}) + typed("CD"), "ABCD",
+         4},
+        {"typing over the last character, then past it", 255,
+         typed("ABC") + keys({K::left, K::insert}) + typed("XY"), "ABXY", 4},
+        // An empty line.
+        {"home and end on an empty line", 255,
+         keys({K::home, K::end, K::home}) + typed("AB") + keys({K::home}) + typed("X"), "XAB", 1},
+        {"end, delete and right on an empty line", 255,
+         keys({K::end, K::delete_key, K::right, K::left}), "", 0},
+        // The length limit.
+        {"typing at the limit is dropped", 4, typed("ABCDE"), "ABCD", 4},
+        {"inserting inside a full line is dropped", 4, typed("ABCD") + keys({K::home}) + typed("X"),
+         "ABCD", 0},
+        {"typing over inside a full line replaces", 4,
+         typed("ABCD") + keys({K::home, K::insert}) + typed("XY"), "XYCD", 2},
+        {"typing over at the end of a full line is dropped", 4,
+         typed("ABCD") + keys({K::insert}) + typed("E"), "ABCD", 4},
+        {"room made by backspace is filled again", 4,
+         typed("ABCD") + keys({K::backspace}) + typed("XY"), "ABCX", 4},
+        {"the limit counts characters, not bytes", 2, std::vector{text("é"), text("€"), text("e")},
+         "é€", 2},
+    };
+    for (const auto& c : cases) {
+        LineEditor editor(c.max_chars);
+        for (const TextKey& k : c.keys) editor.apply(k);
+        EXPECT_EQ(editor.text(), c.text) << c.name;
+        EXPECT_EQ(editor.cursor(), c.cursor) << c.name;
+    }
+}
+
 TEST(LineEditor, StopsAt255Characters) {
     LineEditor editor(255);
     for (int i = 0; i < 300; ++i) editor.apply(text(i % 2 ? "é" : "a"));

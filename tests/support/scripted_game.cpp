@@ -89,18 +89,27 @@ void ScriptedGame::check(const std::string& when, bool computer_searched) {
 }
 
 ScriptedGame::RowThroughKeys ScriptedGame::run_then_next_keys(std::string_view keys, int row) {
-    RowThroughKeys seen;
+    const RowsThroughKeys seen = run_then_next_keys(keys);
+    const auto pick = [row](const MessageRows& rows) {
+        return row == MESSAGE_ROW ? rows.message : rows.status;
+    };
+    return {pick(seen.before_arrow), pick(seen.before_command), pick(seen.after_command)};
+}
+
+ScriptedGame::RowsThroughKeys ScriptedGame::run_then_next_keys(std::string_view keys) {
+    RowsThroughKeys seen;
+    const auto rows = [this] { return MessageRows{sc.row(MESSAGE_ROW), sc.row(STATUS_ROW)}; };
     const auto outer = std::move(watch);
     // Called at every poll, the last one before a key is taken included.
     watch = [&](long polls) {
-        if (sc.keyboard.pending() == 2) seen.before_arrow = sc.row(row);
-        if (sc.keyboard.pending() == 1) seen.before_command = sc.row(row);
+        if (sc.keyboard.pending() == 2) seen.before_arrow = rows();
+        if (sc.keyboard.pending() == 1) seen.before_command = rows();
         if (outer) outer(polls);
     };
     sc.printer.fail = false;
     // One script, so that idle polls at the end of `keys` come before the arrow.
     run(std::string(keys) + "<right>p");
-    seen.after_command = sc.row(row);
+    seen.after_command = rows();
     watch = outer;
     return seen;
 }

@@ -65,6 +65,14 @@ class ScriptedGame {
         std::string before_arrow, before_command, after_command;
     };
     RowThroughKeys run_then_next_keys(std::string_view keys, int row);
+    // The same for the message line and the status line together, whole rows 21 and 22.
+    struct MessageRows {
+        std::string message, status;
+    };
+    struct RowsThroughKeys {
+        MessageRows before_arrow, before_command, after_command;
+    };
+    RowsThroughKeys run_then_next_keys(std::string_view keys);
 
   private:
     void check(const std::string& when, bool computer_searched);

@@ -148,7 +148,7 @@ TEST(ForfeitCommand, WhenNeitherSideCanMovePlayGoesOn) {
     EXPECT_EQ(picture_of(p.game.position.board), ONLY_HUMAN_DISCS);
     EXPECT_EQ(p.sc.screen.bells_rung(), 0);
     EXPECT_EQ(p.sc.text(STATUS_ROW, 1, 14), "I Cannot Move!");
-    EXPECT_EQ(p.sc.text(PROMPT_ROW, 1, 30), PROMPT_TEXT);
+    EXPECT_EQ(p.sc.text(PROMPT_ROW, 1, 30), "Select Move or Command Letter ");
     EXPECT_EQ(p.sc.row(MESSAGE_ROW), row_with({})) << "two passes ended the game";
 }
 
@@ -220,7 +220,7 @@ TEST(CommonTails, EraseRow23AndRow24UpToColumn70) {
     p.sc.screen.locate(24, 1);
     p.sc.screen.write(std::string(80, '#'));
     p.run("b");
-    EXPECT_EQ(p.sc.row(PROMPT_ROW), row_with({{1, PROMPT_TEXT}}));
+    EXPECT_EQ(p.sc.row(PROMPT_ROW), row_with({{1, "Select Move or Command Letter "}}));
     EXPECT_EQ(p.sc.row(24), row_with({{71, "##########"}}));
 }
 
@@ -259,7 +259,7 @@ TEST(RestartCommand, StartsAfreshButKeepsTheTuning) {
     EXPECT_EQ(g.engine.human_x_penalty, 4);
     EXPECT_EQ(p.sc.row(MESSAGE_ROW), row_with({}));
     EXPECT_EQ(p.sc.row(STATUS_ROW), row_with({}));
-    EXPECT_EQ(p.sc.row(PROMPT_ROW), row_with({{1, PROMPT_TEXT}}));
+    EXPECT_EQ(p.sc.row(PROMPT_ROW), row_with({{1, "Select Move or Command Letter "}}));
     EXPECT_EQ(p.sc.text(10, 63, 77), "60 Moves Left  ");
     EXPECT_EQ(p.cell(0, 0), "██") << "the cursor blinks on 1A";
 }

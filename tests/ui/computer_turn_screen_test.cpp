@@ -25,7 +25,8 @@ TEST(ComputerTurnScreen, ScanningLineNumbersEveryRowAtColumn15) {
     ScriptedConsole sc;
     Game game;
     sc.screen.locate(STATUS_ROW, 1);
-    sc.screen.write("Bad File Name               ");
+    // The longest message the status line keeps: the blanks after "Scanning Row:" cover it.
+    sc.screen.write("You Must Move!          ");
     ComputerTurnScreen screen(game, sc.console);
     screen.on_search_start();
     EXPECT_EQ(sc.row(STATUS_ROW), row_with({{1, "Scanning Row:"}}));

@@ -111,7 +111,7 @@ TEST(EditBoard, LeavingRestoresPlayOnTheEditedPosition) {
     EXPECT_EQ(g.position.search_window, WHOLE_BOARD_WINDOW);
     EXPECT_EQ(g.position.board, p.boards_at_prompt.back());
     EXPECT_EQ(g.position.disc_count, count_discs(g.position.board));
-    EXPECT_EQ(p.sc.row(PROMPT_ROW), row_with({{1, PROMPT_TEXT}}));
+    EXPECT_EQ(p.sc.row(PROMPT_ROW), row_with({{1, "Select Move or Command Letter "}}));
 }
 
 TEST(EditBoard, AnEmptyBoardLeavesNeitherSideAMove) {

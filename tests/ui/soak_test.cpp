@@ -81,7 +81,7 @@ class SoakKeyboard final : public Keyboard {
 };
 
 std::string row_of_command_bar() {
-    return std::string(COMMAND_BAR_TEXT) + "  ";
+    return "<S>ave  <L>oad  <M>oves  <F>orfeit  <B>ack  <E>dit  <R>estart  <P>rint  <Q>uit  ";
 }
 
 bool computer_move_outside_window(Position& position) {
