@@ -18,8 +18,8 @@ namespace {
 constexpr std::string_view CURSOR = "██";
 constexpr std::string_view HUMAN_DISC = "░░";
 
-// What every tmux and screen session sets; tmux sends the keypad in its application
-// forms once the game has asked for keypad mode.
+// What every tmux and screen session sets. The game leaves the keypad in numeric mode,
+// so tmux sends its keys as digits, Enter and arrows.
 const char* const TERMS[] = {"tmux-256color", "screen"};
 
 bool editing(const PaneText& p) {
