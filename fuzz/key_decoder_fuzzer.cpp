@@ -50,7 +50,16 @@ struct Encoded {
     TerminalKey key;
     bool pause_after = false;  // a lone Escape is one only when nothing follows at once
     bool utf8 = true, single_byte = true;
+    // A bracketed paste: `bytes` holds this text (ASCII) between the paste's sequences,
+    // and each of its bytes is a pasted character after `key`.
+    std::string_view pasted = {};
 };
+
+TerminalKey pasted_character(char c) {
+    TerminalKey key = typed_key(static_cast<unsigned char>(c));
+    key.pasted = true;
+    return key;
+}
 
 const TerminalKey OTHER = special_key(SpecialKey::other);
 
@@ -77,7 +86,15 @@ const Encoded ENCODED[] = {
     {"\x1BOq", typed_key('1')},
     {"\x1BOM", special_key(SpecialKey::enter)},
     {"\x1BOm", typed_key('-')},
-    {"\x1B[200~", OTHER},
+    {"\x1B[200~a\r\x1B[B\x1Bq\x1B[201~", OTHER, false, true, true, "a\r\x1B[B\x1Bq"},
+    {"\x1B[200~\x1B[201~", OTHER, false, true, true, ""},
+    {"\x1B[201~", OTHER},
+    {"\x1B\r", OTHER},
+    {"\x1B\t", OTHER},
+    {"\x1B\x7F", OTHER},
+    {"\x1B\x1B[A", OTHER},
+    {"\x1B\x1BOM", OTHER},
+    {"\x1B\x1B[11~", OTHER},
     {"\x1B[?1;2c", OTHER},
     {"\x1BOz", OTHER},
     {"\x1B[2$", OTHER},
@@ -108,6 +125,7 @@ void chosen_keys(std::string_view input, bool utf8) {
         const Encoded& e = ENCODED[(choice & 0x7F) % std::size(ENCODED)];
         if (!(utf8 ? e.utf8 : e.single_byte)) continue;
         want.push_back(e.key);
+        for (const char p : e.pasted) want.push_back(pasted_character(p));
         for (const char b : e.bytes) {
             unread += b;
             if ((choice & 0x80) != 0) arrive();

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "platform/clock.h"
@@ -19,9 +21,12 @@ int main(int argc, char** argv) {
     }
     Terminal& terminal = *opened.terminal;
     PosixFiles files;
-    // A signal that ends the game also ends a wait for the spooler.
-    LpPrinter printer(LP_TIMEOUT_MS, {terminal_signals::wake_fd(),
-                                      [] { return terminal_signals::ending_signal() != 0; }});
+    // A signal that ends the game also ends a wait for the spooler; the terminal answers
+    // Ctrl-L during it and keeps the other keys.
+    LpPrinter printer(
+        LP_TIMEOUT_MS,
+        {terminal_signals::wake_fd(), [] { return terminal_signals::ending_signal() != 0; },
+         STDIN_FILENO, [&terminal] { return terminal.take_input_while_busy(); }});
     LocalClock clock;
     SeededRandom random{0};
     Console console{screen, terminal, files, printer, clock, random};

@@ -9,6 +9,8 @@ constexpr unsigned char ESCAPE = 0x1B;
 // Far longer than any key's sequence; a longer one is skipped rather than held.
 constexpr std::size_t MAX_SEQUENCE = 32;
 constexpr TerminalKey IGNORED = special_key(SpecialKey::other);
+constexpr std::string_view PASTE_START = "\x1B[200~";
+constexpr std::string_view PASTE_END = "\x1B[201~";
 
 unsigned char at(std::string_view bytes, std::size_t i) {
     return static_cast<unsigned char>(bytes[i]);
@@ -211,10 +213,17 @@ std::optional<TerminalKey> KeyDecoder::take() {
             return std::nullopt;
         }
         if (skipping_ && skip_overlong_byte()) continue;
-        const Parsed parsed = parse(std::string_view(pending_).substr(start_));
+        const std::string_view bytes = std::string_view(pending_).substr(start_);
+        const Parsed parsed = pasting_ ? parse_pasted(bytes) : parse(bytes);
         if (parsed.length == 0) return std::nullopt;
+        const std::string_view taken = bytes.substr(0, parsed.length);
         start_ += parsed.length;
         skipping_ = parsed.overlong;
+        if (pasting_ && taken == PASTE_END) {
+            pasting_ = false;
+            continue;
+        }
+        if (taken == PASTE_START) pasting_ = true;
         return parsed.key;
     }
 }
@@ -233,37 +242,68 @@ bool KeyDecoder::skip_overlong_byte() {
 }
 
 KeyDecoder::Parsed KeyDecoder::parse(std::string_view bytes) const {
+    if (at(bytes, 0) == ESCAPE) return parse_escape(bytes);
+    return parse_character(bytes);
+}
+
+KeyDecoder::Parsed KeyDecoder::parse_character(std::string_view bytes) const {
     const unsigned char lead = at(bytes, 0);
-    if (lead == ESCAPE) return parse_escape(bytes);
     if (lead < 0x80) return {1, typed_key(lead)};
     if (!utf8_) return {1, typed_byte(lead)};
     return parse_utf8(bytes);
+}
+
+// The CSI or SS3 sequence at the start of `bytes`, or as much of it as has come.
+KeyDecoder::Parsed KeyDecoder::parse_sequence(std::string_view bytes) const {
+    const Span span = sequence_span(bytes);
+    switch (span.shape) {
+        case Shape::whole:
+            return {span.length, sequence_key(bytes.substr(0, span.length))};
+        case Shape::cut_short:
+            return {span.length, IGNORED};
+        case Shape::overlong:
+            return {span.length, IGNORED, true};
+        case Shape::incomplete:
+            break;
+    }
+    return expired_ ? Parsed{bytes.size(), IGNORED} : Parsed{};
 }
 
 KeyDecoder::Parsed KeyDecoder::parse_escape(std::string_view bytes) const {
     const Parsed escape{1, typed_key(ESCAPE)};
     if (bytes.size() == 1) return expired_ ? escape : Parsed{};
     const unsigned char next = at(bytes, 1);
-    if (next == '[' || next == 'O') {
-        const Span span = sequence_span(bytes);
-        switch (span.shape) {
-            case Shape::whole:
-                return {span.length, sequence_key(bytes.substr(0, span.length))};
-            case Shape::cut_short:
-                return {span.length, IGNORED};
-            case Shape::overlong:
-                return {span.length, IGNORED, true};
-            case Shape::incomplete:
-                return expired_ ? Parsed{bytes.size(), IGNORED} : Parsed{};
-        }
+    if (next == '[' || next == 'O') return parse_sequence(bytes);
+    if (next == ESCAPE) {
+        // Alt with a key that sends a sequence: Escape, then that sequence whole.
+        if (bytes.size() == 2) return expired_ ? escape : Parsed{};
+        if (bytes[2] != '[' && bytes[2] != 'O') return escape;
+        const Parsed key = parse_sequence(bytes.substr(1));
+        if (key.length == 0) return {};
+        return {1 + key.length, IGNORED, key.overlong};
     }
-    if (next >= 0x20 && next < 0x7F) return {2, IGNORED};
-    if (next < 0x80) return escape;
+    // A character or a control byte (Enter, Tab, Backspace), with Alt.
+    if (next < 0x80) return {2, IGNORED};
     if (!utf8_) return {2, IGNORED};
     const Parsed alt = parse_utf8(bytes.substr(1));
     if (alt.length == 0) return {};
     if (alt.key.kind != TerminalKey::Kind::character) return escape;
     return {1 + alt.length, IGNORED};
+}
+
+// Inside a paste everything is text up to its closing sequence; an Escape that does not
+// start that sequence is a pasted character like any other.
+KeyDecoder::Parsed KeyDecoder::parse_pasted(std::string_view bytes) const {
+    if (at(bytes, 0) == ESCAPE) {
+        const std::size_t n = std::min(bytes.size(), PASTE_END.size());
+        if (bytes.substr(0, n) == PASTE_END.substr(0, n)) {
+            if (n == PASTE_END.size()) return {n, IGNORED};
+            if (!expired_) return {};
+        }
+    }
+    Parsed parsed = parse_character(bytes);
+    parsed.key.pasted = true;
+    return parsed;
 }
 
 // One UTF-8 character; a byte that cannot start one, or a character cut short by a byte

@@ -8,9 +8,14 @@
 //   CSI      Escape [  parameter bytes 30-3F, intermediate bytes 20-2F, one final 40-7E
 //   SS3      Escape O  parameter bytes 30-3F (a modified key), one final 40-7E
 //   console  Escape [ [ and one final (the Linux console's F1-F5)
-// Escape before a printable character is that character with Alt; before anything else
-// (another Escape, a control character) it is Escape, and so is a lone Escape once the
-// delay has passed.
+// Escape followed at once by a whole key (a character, a control byte such as CR, Tab or
+// DEL, or a whole sequence, itself Escape-prefixed or not) is that key with Alt: one key
+// the game ignores. A lone Escape, once the delay has passed, is Escape, and so is one
+// before anything else.
+//
+// A bracketed paste (Escape [ 200 ~ ... Escape [ 201 ~) is its opening sequence, one
+// ignored key, then its text as pasted characters, however long; the closing sequence
+// gives no key.
 #pragma once
 
 #include <cstddef>
@@ -51,7 +56,10 @@ class KeyDecoder {
     };
     Parsed parse(std::string_view bytes) const;
     Parsed parse_escape(std::string_view bytes) const;
+    Parsed parse_sequence(std::string_view bytes) const;
     Parsed parse_utf8(std::string_view bytes) const;
+    Parsed parse_character(std::string_view bytes) const;
+    Parsed parse_pasted(std::string_view bytes) const;
     TerminalKey sequence_key(std::string_view sequence) const;
     bool skip_overlong_byte();
 
@@ -60,5 +68,6 @@ class KeyDecoder {
     std::size_t start_ = 0;
     bool expired_ = false;
     bool skipping_ = false;
+    bool pasting_ = false;
     std::vector<std::pair<std::string, SpecialKey>> terminal_keys_;
 };

@@ -87,6 +87,7 @@ std::optional<TextKey> text_key(SpecialKey key) {
 }
 
 Key game_key(const TerminalKey& key) {
+    if (key.pasted) return Key{};
     switch (key.kind) {
         case TerminalKey::Kind::character:
             return game_key(key.ch);
@@ -99,6 +100,14 @@ Key game_key(const TerminalKey& key) {
 }
 
 std::optional<TextKey> text_key(const TerminalKey& key) {
+    if (key.pasted) {
+        TerminalKey typed = key;
+        typed.pasted = false;
+        std::optional<TextKey> text = text_key(typed);
+        if (text && text->kind != TextKeyKind::text && text->kind != TextKeyKind::byte)
+            return std::nullopt;
+        return text;
+    }
     switch (key.kind) {
         case TerminalKey::Kind::character:
             return text_key(key.ch);

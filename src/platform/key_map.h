@@ -37,6 +37,7 @@ struct TerminalKey {
     Kind kind = Kind::special;
     char32_t ch = 0;
     SpecialKey special = SpecialKey::other;
+    bool pasted = false;  // part of a pasted block's text, not a keystroke
     bool operator==(const TerminalKey&) const = default;
 };
 
@@ -62,7 +63,9 @@ std::optional<TextKey> text_key(char32_t ch);
 std::optional<TextKey> text_key(SpecialKey key);
 
 // A decoded key for the game and for the line editor. A byte of a single-byte locale is
-// a key the game ignores, and one byte of a typed file name.
+// a key the game ignores, and one byte of a typed file name. Pasted text is no key at
+// all for the game (KeyKind::none); in a typed line only its printable characters and
+// bytes count, so a pasted line end or Escape neither ends nor gives up the line.
 Key game_key(const TerminalKey& key);
 std::optional<TextKey> text_key(const TerminalKey& key);
 

@@ -81,12 +81,13 @@ enum class Waited { done, timed_out, stopped, lost };
 // is consumed as it is seen, so a signal that does not end the game (a resize) cannot
 // make the next wait return at once again.
 Waited wait_once(const PrintStop& stop, int fd, short events, int wait_ms) {
-    pollfd fds[2] = {{fd, events, 0}, {stop.wake_fd, POLLIN, 0}};
-    if (::poll(fds, 2, wait_ms) > 0 && (fds[1].revents & POLLIN) != 0) {
+    pollfd fds[3] = {{fd, events, 0}, {stop.wake_fd, POLLIN, 0}, {stop.input_fd, POLLIN, 0}};
+    if (::poll(fds, 3, wait_ms) > 0 && (fds[1].revents & POLLIN) != 0) {
         char drained[64];
         if (::read(stop.wake_fd, drained, sizeof drained) < 0) {
         }
     }
+    if (fds[2].revents != 0 && stop.take_input && !stop.take_input()) return Waited::stopped;
     return stop.requested != nullptr && stop.requested() ? Waited::stopped : Waited::done;
 }
 

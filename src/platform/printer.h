@@ -2,16 +2,22 @@
 // printout on its standard input.
 #pragma once
 
+#include <functional>
 #include <string_view>
+#include <utility>
 
 #include "platform/console.h"
 
 // How a wait for the spooler learns that the game must end: `wake_fd` becomes readable
 // when something may have happened (the signal pipe; a byte read from it is consumed),
 // and `requested` says whether it has. Without them the wait ends only with lp.
+// While it waits, `take_input` is called whenever `input_fd` (the terminal) is readable,
+// so that the terminal can answer its keys; false from it ends the wait like a stop.
 struct PrintStop {
     int wake_fd = -1;
     bool (*requested)() = nullptr;
+    int input_fd = -1;
+    std::function<bool()> take_input;
 };
 
 // How long lp may take before it counts as hanging.
@@ -21,7 +27,7 @@ class LpPrinter final : public Printer {
   public:
     // A spooler that has not finished after timeout_ms is killed and counts as a failure.
     explicit LpPrinter(int timeout_ms = LP_TIMEOUT_MS, PrintStop stop = {})
-        : timeout_ms_(timeout_ms), stop_(stop) {}
+        : timeout_ms_(timeout_ms), stop_(std::move(stop)) {}
     // Runs `lp` with no shell and a fixed argument list, in a process group of its own
     // (out of the terminal's foreground group); its output goes to the null device so
     // nothing reaches the game's screen. Fails when lp is missing, exits with a status

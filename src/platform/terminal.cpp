@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <deque>
 
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
@@ -38,6 +39,9 @@ constexpr int ESCAPE_DELAY_MS = 25;
 constexpr int LOST_AFTER_EMPTY_READS = 8;
 // What one read takes from the terminal at most; more waits for the next.
 constexpr std::size_t READ_CHUNK = 256;
+
+// Ctrl-L: the screen drawn again whole, as in any full-screen program.
+constexpr TerminalKey REPAINT_KEY = typed_key(0x0C);
 
 constexpr int MIN_ROWS = SCREEN_ROWS - 1;
 constexpr int MIN_COLS = SCREEN_COLS;
@@ -74,6 +78,18 @@ std::string terminfo_bytes(const char* capability) {
         out += *s;
     }
     return out;
+}
+
+// `bytes` without any `drop` in it.
+std::string without(std::string bytes, std::string_view drop) {
+    for (std::size_t at = bytes.find(drop); at != std::string::npos; at = bytes.find(drop, at))
+        bytes.erase(at, drop.size());
+    return bytes;
+}
+
+std::string terminfo_bytes_or(const char* capability, const char* standard) {
+    std::string bytes = terminfo_bytes(capability);
+    return bytes.empty() ? standard : bytes;
 }
 
 bool write_all(int fd, const std::string& bytes) {
@@ -130,12 +146,15 @@ class CursesTerminal final : public Terminal {
     void restore() override;
     void restore_leaving_screen() override;
     std::optional<int> end_status() const override { return end_status_; }
+    bool take_input_while_busy() override;
 
   private:
     enum class Woke : std::uint8_t { input, timeout, closed };
 
     Woke next_input(std::optional<SteadyClock::time_point> deadline, TerminalKey& key);
+    std::optional<TerminalKey> next_decoded();
     bool read_terminal();
+    void repaint_whole_screen();
     void stop_flow_control();
     void take_new_size();
     void draw_size_notice();
@@ -161,6 +180,8 @@ class CursesTerminal final : public Terminal {
     SteadyClock::time_point escape_deadline_{};
     std::optional<int> end_status_;
     std::string clear_bytes_;
+    std::string modes_on_, modes_off_;
+    std::deque<TerminalKey> typed_ahead_;
 };
 
 void CursesTerminal::start() {
@@ -168,10 +189,6 @@ void CursesTerminal::start() {
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
-    // Only for its keypad_xmit: the keys themselves are read from the terminal by the
-    // decoder, and ncurses never reads. The arrows and keypad then come in their
-    // application forms (Escape O A, Escape O q).
-    keypad(stdscr, TRUE);
     // Screen updates are a few cells; checking for typed keys before each costs more.
     typeahead(-1);
     curs_set(0);
@@ -196,9 +213,17 @@ void CursesTerminal::start() {
     }
 
     clear_bytes_ = terminfo_bytes("clear");
-    terminal_signals::arm_crash_restore(terminfo_bytes("sgr0") + terminfo_bytes("cnorm") +
-                                            terminfo_bytes("rmkx") + terminfo_bytes("rmcup"),
-                                        shell_modes_);
+    // The keys are read by the decoder, which knows every form, so ncurses' keypad mode is
+    // not needed. Of the keypad-transmit string only the cursor-key part is sent: its
+    // Escape = would switch the keypad to application mode, where some terminals send
+    // digits whatever NumLock says. Pastes come bracketed, so they are not keystrokes;
+    // a terminal without that mode ignores the request.
+    modes_on_ = without(terminfo_bytes("smkx"), "\x1B=") + terminfo_bytes_or("BE", "\x1B[?2004h");
+    modes_off_ = without(terminfo_bytes("rmkx"), "\x1B>") + terminfo_bytes_or("BD", "\x1B[?2004l");
+    write_all(STDOUT_FILENO, modes_on_);
+    terminal_signals::arm_crash_restore(
+        terminfo_bytes("sgr0") + terminfo_bytes("cnorm") + modes_off_ + terminfo_bytes("rmcup"),
+        shell_modes_);
     layout_ = layout_for(LINES, COLS);
 }
 
@@ -207,7 +232,11 @@ WaitResult CursesTerminal::wait(int max_polls) {
     render();
     const auto start = SteadyClock::now();
     TerminalKey key;
-    const Woke woke = next_input(start + max_polls * POLL_LENGTH, key);
+    Woke woke = Woke::input;
+    // Pasted text is no key for the game: its opening alone is one ignored key.
+    do {
+        woke = next_input(start + max_polls * POLL_LENGTH, key);
+    } while (woke == Woke::input && game_key(key).kind == KeyKind::none);
     if (woke == Woke::timeout) return {Key{}, max_polls};
     const auto elapsed = SteadyClock::now() - start;
     const int polls = std::clamp(
@@ -242,7 +271,11 @@ CursesTerminal::Woke CursesTerminal::next_input(std::optional<SteadyClock::time_
             take_new_size();
             render();
         }
-        if (std::optional<TerminalKey> decoded = decoder_.take()) {
+        if (std::optional<TerminalKey> decoded = next_decoded()) {
+            if (*decoded == REPAINT_KEY) {
+                repaint_whole_screen();
+                continue;
+            }
             if (layout_ == Layout::too_small) continue;
             key = *decoded;
             return Woke::input;
@@ -283,6 +316,36 @@ CursesTerminal::Woke CursesTerminal::next_input(std::optional<SteadyClock::time_
             return Woke::closed;
         }
     }
+}
+
+std::optional<TerminalKey> CursesTerminal::next_decoded() {
+    if (typed_ahead_.empty()) return decoder_.take();
+    const TerminalKey key = typed_ahead_.front();
+    typed_ahead_.pop_front();
+    return key;
+}
+
+bool CursesTerminal::take_input_while_busy() {
+    if (closed()) return false;
+    pollfd fd{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&fd, 1, 0) > 0) {
+        if ((fd.revents & POLLHUP) != 0) {
+            end_status_ = HANGUP_STATUS;
+            return false;
+        }
+        if ((fd.revents & (POLLERR | POLLNVAL)) != 0) {
+            end_status_ = TERMINAL_LOST_STATUS;
+            return false;
+        }
+        if ((fd.revents & POLLIN) != 0 && !read_terminal()) return false;
+    }
+    while (std::optional<TerminalKey> key = decoder_.take()) {
+        if (*key == REPAINT_KEY)
+            repaint_whole_screen();
+        else
+            typed_ahead_.push_back(*key);
+    }
+    return true;
 }
 
 // Hands what the terminal has to the decoder, without blocking: poll said it is readable,
@@ -337,6 +400,12 @@ void CursesTerminal::take_new_size() {
         resizeterm(size.ws_row, size.ws_col);
     layout_ = layout_for(LINES, COLS);
     full_redraw_ = true;
+}
+
+// Every cell again from the screen's copy, for whatever else has written to the terminal.
+void CursesTerminal::repaint_whole_screen() {
+    full_redraw_ = true;
+    render();
 }
 
 void CursesTerminal::render() {
@@ -432,8 +501,8 @@ void CursesTerminal::restore() {
     if (!active_) return;
     active_ = false;
     curs_set(1);
-    keypad(stdscr, FALSE);
     endwin();
+    write_all(STDOUT_FILENO, modes_off_);
     delscreen(curses_);
     terminal_signals::uninstall();
 }

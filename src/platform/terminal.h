@@ -24,6 +24,10 @@ class Terminal : public Keyboard {
     // SIGHUP), HANGUP_STATUS when the terminal hung up, or TERMINAL_LOST_STATUS when its
     // input ended for good or failed.
     virtual std::optional<int> end_status() const = 0;
+    // For a wait that is not the keyboard's (the spooler's), when standard input is
+    // readable: takes what the terminal sent, repaints the screen at once for Ctrl-L and
+    // keeps every other key for the keyboard's next read. False once the terminal is gone.
+    virtual bool take_input_while_busy() = 0;
 };
 
 inline constexpr int TERMINAL_LOST_STATUS = 1;

@@ -1,9 +1,12 @@
 // Keys the game does not use, in a real terminal: whatever a key's sequence and whatever
 // TERM says, a key does what the key table says and nothing else.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,8 +18,8 @@ namespace {
 constexpr std::string_view CURSOR = "██";
 constexpr std::string_view HUMAN_DISC = "░░";
 
-// What every tmux and screen session sets; tmux sends the keypad in its application
-// forms once the game has asked for keypad mode.
+// What every tmux and screen session sets. The game leaves the keypad in numeric mode,
+// so tmux sends its keys as digits, Enter and arrows.
 const char* const TERMS[] = {"tmux-256color", "screen"};
 
 bool editing(const PaneText& p) {
@@ -123,6 +126,158 @@ TEST(Keys, BytesTheLocaleCannotDecodeLeaveTheGameRunning) {
         EXPECT_TRUE(std::filesystem::exists(tmux.directory() + "/" + c.file));
         EXPECT_FALSE(game_exit(tmux.capture()).has_value()) << "the game is still running";
     }
+}
+
+// Walks the cursor from 1A to 3E and waits for it there.
+testing::AssertionResult cursor_to_3e(TmuxSession& tmux) {
+    tmux.send_keys({"Down", "Down", "Right", "Right", "Right", "Right"});
+    return tmux.wait_for("the cursor on 3E", [](const PaneText& p) {
+        return at_prompt(p) && square(p, 2, 4) == CURSOR;
+    });
+}
+
+// Rows are read without their trailing blanks.
+bool save_prompt_shows(const PaneText& p, std::string_view name) {
+    return p.row(23) == (name.empty() ? "Save Filename?" : "Save Filename? " + std::string(name));
+}
+
+// Alt with Enter, Backspace or Tab, and with whole sequences as rxvt sends them (Escape
+// before the key's own sequence): none plays, moves, cancels or deletes.
+TEST(Keys, AltWithAnyKeyDoesNothing) {
+    const std::string rxvt_alt_keys = "\x1B\x1B[A\x1B\x1BOM\x1B\x1B[11~\x1B\x1B[3~";
+    TmuxSession tmux(game_command());
+    ASSERT_TRUE(tmux.wait_for("first prompt", at_prompt));
+    ASSERT_TRUE(cursor_to_3e(tmux));
+    tmux.send_keys({"M-Enter", "M-BSpace", "M-Tab"});
+    tmux.send_bytes(rxvt_alt_keys);
+    // Left is read after them all: the cursor one square left, on the same row, and
+    // nothing played.
+    tmux.send_keys({"Left"});
+    ASSERT_TRUE(tmux.wait_for("the cursor on 3D", [](const PaneText& p) {
+        return at_prompt(p) && square(p, 2, 3) == CURSOR;
+    }));
+    EXPECT_EQ(square(tmux.last(), 2, 4), "  ") << tmux.last().dump();
+    EXPECT_EQ(tmux.last().text(10, 63, 75), "60 Moves Left") << tmux.last().dump();
+
+    tmux.send_keys({"s"});
+    ASSERT_TRUE(tmux.wait_for("the save prompt",
+                              [](const PaneText& p) { return save_prompt_shows(p, ""); }));
+    tmux.send_text("AB");
+    tmux.send_keys({"M-Enter", "M-BSpace", "M-Tab"});
+    tmux.send_bytes(rxvt_alt_keys);
+    tmux.send_text("C");
+    ASSERT_TRUE(tmux.wait_for("the name kept",
+                              [](const PaneText& p) { return save_prompt_shows(p, "ABC"); }));
+    tmux.send_keys({"Enter"});
+    ASSERT_TRUE(tmux.wait_for("the prompt again", at_prompt));
+    EXPECT_TRUE(std::filesystem::exists(tmux.directory() + "/ABC.BRD"));
+    EXPECT_EQ(square(tmux.last(), 2, 4), "  ") << "3E not played\n" << tmux.last().dump();
+}
+
+// A paste is not keystrokes: prose full of command letters (typed, its q would quit at
+// once) does nothing at the prompt, and at the name prompt only its printable characters
+// are typed.
+TEST(Keys, APasteRunsNoCommandsAndTypesOnlyIntoANamePrompt) {
+    TmuxSession tmux(game_command());
+    ASSERT_TRUE(tmux.wait_for("first prompt", at_prompt));
+    tmux.paste("quite right: save me a seat, edit later.\n");
+    tmux.send_keys({"Right"});
+    ASSERT_TRUE(tmux.wait_for("the cursor on 1B", [](const PaneText& p) {
+        return at_prompt(p) && square(p, 0, 1) == CURSOR && !editing(p);
+    }));
+    EXPECT_EQ(tmux.last().text(10, 63, 75), "60 Moves Left") << tmux.last().dump();
+    EXPECT_FALSE(game_exit(tmux.capture()).has_value()) << "the game is still running";
+
+    tmux.send_keys({"s"});
+    ASSERT_TRUE(tmux.wait_for("the save prompt",
+                              [](const PaneText& p) { return save_prompt_shows(p, ""); }));
+    tmux.send_text("my");
+    tmux.paste("pasted\tgame\n\x1B");
+    tmux.send_text("!");
+    ASSERT_TRUE(tmux.wait_for("the pasted name", [](const PaneText& p) {
+        return save_prompt_shows(p, "mypastedgame!");
+    }));
+    tmux.send_keys({"Enter"});
+    ASSERT_TRUE(tmux.wait_for("the prompt again", at_prompt));
+    EXPECT_TRUE(std::filesystem::exists(tmux.directory() + "/mypastedgame!.BRD"));
+}
+
+// What a `write` or `wall` message does to the game's screen: text from outside, written
+// straight to the pane's terminal, enough to scroll it.
+testing::AssertionResult scribble_on(TmuxSession& tmux) {
+    const std::string tty = tmux.query("#{pane_tty}");
+    const int fd = open(tty.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return testing::AssertionFailure() << "cannot open " << tty;
+    std::string text;
+    for (int i = 0; i < 30; ++i) text += "\r\nMessage from outside, line " + std::to_string(i);
+    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    if (!written) return testing::AssertionFailure() << "cannot write to " << tty;
+    return tmux.wait_for("the message in the pane",
+                         [](const PaneText& p) { return p.find("Message from outside") != 0; });
+}
+
+std::function<bool(const PaneText&)> one_of(const std::vector<std::string>& screens) {
+    return [screens](const PaneText& p) {
+        return std::find(screens.begin(), screens.end(), p.dump()) != screens.end();
+    };
+}
+
+// Ctrl-L draws every row again as the game last drew it, and changes nothing: at the
+// prompt (either half of the blink), at the name prompt and while the spooler runs.
+TEST(Keys, CtrlLRedrawsTheWholeScreen) {
+    TmuxSession tmux(game_command("PATH=\"$PWD/bin:$PATH\""));
+    std::filesystem::create_directory(tmux.directory() + "/bin");
+    const std::string lp = tmux.directory() + "/bin/lp";
+    std::ofstream(lp) << "#!/bin/sh\ncat >/dev/null\n: >lp-running\nsleep 2\n: >lp-done\n";
+    std::filesystem::permissions(lp, std::filesystem::perms::owner_all);
+
+    ASSERT_TRUE(tmux.wait_for("first prompt", at_prompt));
+    tmux.send_keys({"Right"});
+    std::vector<std::string> blink;
+    for (const std::string_view glyph : {CURSOR, std::string_view("  ")}) {
+        ASSERT_TRUE(tmux.wait_for("a half of the blink on 1B", [&](const PaneText& p) {
+            return at_prompt(p) && square(p, 0, 1) == glyph;
+        }));
+        blink.push_back(tmux.last().dump());
+    }
+    ASSERT_TRUE(scribble_on(tmux));
+    tmux.send_keys({"C-l"});
+    ASSERT_TRUE(tmux.wait_for("the prompt's screen again", one_of(blink)));
+
+    tmux.send_keys({"s"});
+    tmux.send_text("half");
+    ASSERT_TRUE(tmux.wait_for("the name typed",
+                              [](const PaneText& p) { return save_prompt_shows(p, "half"); }));
+    const std::vector<std::string> naming{tmux.last().dump()};
+    ASSERT_TRUE(scribble_on(tmux));
+    tmux.send_keys({"C-l"});
+    ASSERT_TRUE(tmux.wait_for("the name prompt again", one_of(naming)));
+    tmux.send_text("way");
+    tmux.send_keys({"Enter"});
+    ASSERT_TRUE(tmux.wait_for("the prompt after saving", at_prompt));
+    EXPECT_TRUE(std::filesystem::exists(tmux.directory() + "/halfway.BRD"));
+
+    // While lp runs the game waits for it, not for keys; what it has drawn by then may
+    // not all be on the terminal yet, so only the rows that stay are compared: all but
+    // the cursor's and the prompt's.
+    const PaneText before_printing = tmux.capture();
+    tmux.send_keys({"p"});
+    ASSERT_TRUE(eventually(
+        "lp running", [&] { return std::filesystem::exists(tmux.directory() + "/lp-running"); }));
+    ASSERT_TRUE(scribble_on(tmux));
+    tmux.send_keys({"C-l"});
+    ASSERT_TRUE(tmux.wait_for(
+        "the board while printing",
+        [&](const PaneText& p) {
+            if (p.find("Message from outside") != 0) return false;
+            for (int r = 1; r <= 25; ++r)
+                if (r != 5 && r != 23 && p.row(r) != before_printing.row(r)) return false;
+            return true;
+        },
+        std::chrono::milliseconds(1500)));
+    EXPECT_FALSE(std::filesystem::exists(tmux.directory() + "/lp-done")) << "lp still running";
+    EXPECT_FALSE(game_exit(tmux.capture()).has_value()) << "the game is still running";
 }
 
 }  // namespace

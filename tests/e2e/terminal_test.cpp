@@ -104,13 +104,22 @@ TEST(Terminal, ArrowKeysMoveTheCursorAndStopAtTheEdge) {
     }));
 }
 
-// Escape and Alt combinations are keys the game ignores: Alt-Q must not quit, and a lone
-// Escape must not swallow the arrow after it.
+// Escape and Alt combinations are keys the game ignores: Alt-Q must not quit, Alt-Right
+// (Escape and the arrow at once) must not move, and a lone Escape must not swallow the
+// arrow typed after it. A whole blink of the cursor is far longer than the escape delay.
 TEST(Terminal, EscapeAndAltKeysAreIgnored) {
     TmuxSession tmux(game_command());
     ASSERT_TRUE(
         tmux.wait_for("first screen", [](const PaneText& p) { return shows_first_screen(p); }));
-    tmux.send_keys({"M-q", "M-s", "Escape", "Right"});
+    tmux.send_keys({"M-q", "M-s"});
+    tmux.send_bytes("\x1B\x1B[C");
+    tmux.send_keys({"Escape"});
+    for (const std::string_view glyph : {BLANKS, CURSOR, BLANKS}) {
+        ASSERT_TRUE(tmux.wait_for("the blink on 1A", [&](const PaneText& p) {
+            return shows_first_screen(p) && square(p, 0, 0) == glyph;
+        }));
+    }
+    tmux.send_keys({"Right"});
     ASSERT_TRUE(tmux.wait_for("cursor on 1B", [](const PaneText& p) {
         return shows_first_screen(p, 25, 0, 1) && square(p, 0, 1) == CURSOR;
     }));

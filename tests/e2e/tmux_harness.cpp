@@ -212,6 +212,11 @@ void TmuxSession::send_bytes(std::string_view bytes) {
     run(argv, tmux_environment("C.UTF-8"));
 }
 
+void TmuxSession::paste(std::string_view text) {
+    tmux({"set-buffer", "-b", "pasted", "--", text});
+    tmux({"paste-buffer", "-p", "-d", "-b", "pasted", "-t", SESSION});
+}
+
 void TmuxSession::resize(int width, int height) {
     tmux({"resize-window", "-t", SESSION, "-x", std::to_string(width), "-y",
           std::to_string(height)});

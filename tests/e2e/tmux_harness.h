@@ -88,6 +88,8 @@ class TmuxSession {
     void send_text(std::string_view text);
     // Bytes as they are, whatever they mean: "\xE9" is one byte E9, not a character.
     void send_bytes(std::string_view bytes);
+    // Pastes `text` as a terminal does, bracketed when the program asked for that.
+    void paste(std::string_view text);
     void resize(int width, int height);
     // Closes the pane's terminal, as closing a terminal window does; the server ends too.
     void hang_up();

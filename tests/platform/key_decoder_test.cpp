@@ -63,7 +63,8 @@ Decoded decode(const std::vector<std::string>& arrivals, bool utf8 = true) {
     Decoded out;
     const auto take_all = [&] {
         while (const std::optional<TerminalKey> key = decoder.take()) {
-            out.game.push_back(game_key(*key));
+            if (const Key game = game_key(*key); game.kind != KeyKind::none)
+                out.game.push_back(game);
             if (const std::optional<TextKey> text = text_key(*key)) out.text += shown(*text);
         }
     };
@@ -115,13 +116,90 @@ TEST(KeyDecoder, TypedCharactersAndEscape) {
         {"UTF-8 letter over two reads", {"\xC3", "\xA9"}, {ch('\x82')}, "é"},
         {"lone Escape", {"\x1B"}, {ESC}, "<esc>"},
         {"Escape, later an arrow", {"\x1B", PAUSE, "\x1B[C"}, {ESC, RIGHT}, "<esc><right>"},
-        {"Escape, at once an arrow", {"\x1B\x1BOC"}, {ESC, RIGHT}, "<esc><right>"},
-        {"Escape before Enter", {"\x1B\r"}, {ESC, ENTER}, "<esc><enter>"},
+        {"two lone Escapes", {"\x1B\x1B"}, {ESC, ESC}, "<esc><esc>"},
+        {"Escape twice, then a letter", {"\x1B\x1Bq"}, {ESC, OTHER}, "<esc>"},
         {"Alt-q", {"\x1Bq"}, {OTHER}, ""},
         {"Alt-M", {"\x1BM"}, {OTHER}, ""},
         {"Alt with a UTF-8 letter", {"\x1B\xC3\xA9"}, {OTHER}, ""},
         {"Alt-[ alone", {"\x1B["}, {OTHER}, ""},
         {"Alt-O alone", {"\x1BO"}, {OTHER}, ""},
+    });
+}
+
+// What terminals send for a key with Alt: Escape, then the key's own bytes. Each is one
+// key whether it comes in one read or two, cut after the first Escape.
+TEST(KeyDecoder, EscapeBeforeAWholeKeyIsThatKeyWithAlt) {
+    struct Alt {
+        const char* name;
+        std::string key;
+    };
+    const Alt alts[] = {
+        {"Enter", "\r"},
+        {"Ctrl-J", "\n"},
+        {"Tab", "\t"},
+        {"Backspace", "\x7F"},
+        {"Ctrl-H", "\x08"},
+        {"Ctrl-L", "\x0C"},
+        {"Up, CSI", "\x1B[A"},
+        {"Down, SS3", "\x1BOB"},
+        {"keypad Enter", "\x1BOM"},
+        {"F1, CSI", "\x1B[11~"},
+        {"F5", "\x1B[15~"},
+        {"Delete", "\x1B[3~"},
+        {"Ctrl-Up", "\x1B[1;5A"},
+        {"Linux console F1", "\x1B[[A"},
+        {"an unknown sequence", "\x1B[99z"},
+    };
+    for (const Alt& alt : alts) {
+        const std::string bytes = "\x1B" + alt.key;
+        // A letter after it shows that nothing of the key was left over.
+        check({
+            {alt.name, {bytes + "q"}, {OTHER, ch('q')}, "q"},
+            {alt.name, {"\x1B", bytes.substr(1) + "q"}, {OTHER, ch('q')}, "q"},
+            {alt.name, {bytes.substr(0, 2), bytes.substr(2), "q"}, {OTHER, ch('q')}, "q"},
+        });
+    }
+    check({
+        {"Alt-Up cut short by the delay", {"\x1B\x1B[1;", PAUSE, "q"}, {OTHER, ch('q')}, "q"},
+        {"Alt with a sequence too long to hold",
+         {"\x1B\x1B[" + std::string(100, '1') + "Aq"},
+         {OTHER, ch('q')},
+         "q"},
+        {"Escape, a pause, then Alt-Up", {"\x1B", PAUSE, "\x1B\x1B[A"}, {ESC, OTHER}, "<esc>"},
+    });
+}
+
+// A pasted block is one ignored key for the game; a typed line gets its printable text,
+// and no line end, Escape or Backspace in it acts.
+TEST(KeyDecoder, BracketedPasteIsOneKeyAndText) {
+    const std::string start = "\x1B[200~", end = "\x1B[201~";
+    const std::string prose = "quit\r\x1B\x7F\tsave é\x1B[A";
+    std::string arrows, arrows_text;
+    for (int i = 0; i < 2000; ++i) {
+        arrows += "\x1B[B";
+        arrows_text += "[B";
+    }
+    check({
+        {"prose", {start + prose + end + "m"}, {OTHER, ch('m')}, "quitsave é[Am"},
+        {"prose, byte by byte",
+         [&] {
+             std::vector<std::string> reads;
+             for (const char c : start + prose + end + "m") reads.emplace_back(1, c);
+             return reads;
+         }(),
+         {OTHER, ch('m')},
+         "quitsave é[Am"},
+        {"thousands of arrows", {start + arrows + end, "\x1B[A"}, {OTHER, UP}, arrows_text},
+        {"the closing sequence cut by a pause",
+         {start + "ab\x1B[20", PAUSE, "1~c"},
+         {OTHER},
+         "ab[201~c"},
+        {"a paste opening inside a paste",
+         {start + "a" + start + "b" + end + "q"},
+         {OTHER, ch('q')},
+         "a[200~bq"},
+        {"the closing sequence alone", {end + "q"}, {OTHER, ch('q')}, "q"},
+        {"C locale: pasted bytes as typed", {start + "f\xFCr\r" + end}, {OTHER}, "f\xFCr", false},
     });
 }
 

@@ -152,7 +152,7 @@ class StopPipe {
     StopPipe(const StopPipe&) = delete;
     StopPipe& operator=(const StopPipe&) = delete;
 
-    PrintStop stop() const { return {fds_[0], stop_is_requested}; }
+    PrintStop stop() const { return {fds_[0], stop_is_requested, -1, {}}; }
     // What a signal handler does: record, then wake.
     void signal(bool ending) const {
         if (ending) stop_requested = true;
@@ -212,6 +212,34 @@ TEST(LpPrinter, APendingEndingSignalStartsNoLp) {
     pipe.signal(true);
     EXPECT_FALSE(LpPrinter(60 * 1000, pipe.stop()).print(PRINTOUT).ok);
     EXPECT_FALSE(std::filesystem::exists(lp.dir().path() / "started"));
+}
+
+// Keys typed while lp runs go to the terminal as they come (so that Ctrl-L can repaint);
+// printing goes on unless the terminal says it is gone.
+TEST(LpPrinter, InputDuringTheWaitGoesToTheTerminal) {
+    for (const bool terminal_gone : {false, true}) {
+        SCOPED_TRACE(terminal_gone ? "the terminal gone" : "keys taken");
+        FakeLp lp("cat > /dev/null; sleep 0.3");
+        StopPipe pipe;
+        int keys[2];
+        ASSERT_EQ(pipe2(keys, O_CLOEXEC | O_NONBLOCK), 0);
+        ASSERT_EQ(write(keys[1], "\x0C", 1), 1);
+        int calls = 0;
+        PrintStop stop = pipe.stop();
+        stop.input_fd = keys[0];
+        stop.take_input = [&] {
+            ++calls;
+            char byte = 0;
+            while (read(keys[0], &byte, 1) == 1) {
+            }
+            return !terminal_gone;
+        };
+        const IoResult result = LpPrinter(60 * 1000, stop).print(PRINTOUT);
+        close(keys[0]);
+        close(keys[1]);
+        EXPECT_EQ(calls, 1) << "once for the key, and no busy loop after it";
+        EXPECT_EQ(result.ok, !terminal_gone) << result.error;
+    }
 }
 
 }  // namespace
