@@ -291,14 +291,14 @@ KeyDecoder::Parsed KeyDecoder::parse_escape(std::string_view bytes) const {
     return {1 + alt.length, IGNORED};
 }
 
-// Inside a paste everything is text up to its closing sequence; an Escape that does not
-// start that sequence is a pasted character like any other.
+// Inside a paste everything is text up to its closing sequence, which is waited for
+// however long its bytes take; an Escape that does not start it is pasted like any other.
 KeyDecoder::Parsed KeyDecoder::parse_pasted(std::string_view bytes) const {
     if (at(bytes, 0) == ESCAPE) {
         const std::size_t n = std::min(bytes.size(), PASTE_END.size());
         if (bytes.substr(0, n) == PASTE_END.substr(0, n)) {
             if (n == PASTE_END.size()) return {n, IGNORED};
-            if (!expired_) return {};
+            return {};
         }
     }
     Parsed parsed = parse_character(bytes);

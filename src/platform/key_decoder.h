@@ -42,8 +42,10 @@ class KeyDecoder {
     void feed(std::string_view bytes);
     // The next whole key, or nothing until more bytes come or the escape delay passes.
     std::optional<TerminalKey> take();
-    // True while bytes wait for the rest of their key (once take has given nothing).
-    bool waiting() const { return start_ < pending_.size(); }
+    // True while bytes wait for the rest of their key (once take has given nothing). Inside
+    // a paste the escape delay means nothing: the rest of its closing sequence may come
+    // late over a slow link, and nothing else waits there.
+    bool waiting() const { return start_ < pending_.size() && !pasting_; }
     // The escape delay has passed with no more bytes: what is held is all there is, and
     // take resolves it (a lone Escape is Escape, a cut sequence one ignored key).
     void time_passed() { expired_ = true; }
