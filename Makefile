@@ -28,7 +28,10 @@ test:
 	@command -v tmux >/dev/null || { echo "make test: the end-to-end tests need tmux (Debian: apt-get install tmux)" >&2; exit 1; }
 	$(CONFIGURE) -DREVERSI_REQUIRE_TESTS=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j2
+	@# ctest names skipped tests but not why; the JUnit report keeps their output.
+	@status=0; ctest --test-dir $(BUILD_DIR) --output-on-failure -j2 \
+		--output-junit Testing/results.xml || status=$$?; \
+	awk -f tests/skipped.awk $(BUILD_DIR)/Testing/results.xml; exit $$status
 
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
