@@ -27,7 +27,9 @@ chmod 755 "$scratch"
 # Every tool's scratch files (lintian's too) land in here and go with it.
 mkdir "$scratch/tmp"
 export TMPDIR="$scratch/tmp"
-export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-parallel=$(nproc)}"
+# Only the caller's parallel=N is kept: the packager's build below must run the tests.
+jobs=$(printf '%s\n' "${DEB_BUILD_OPTIONS:-}" | grep -o 'parallel=[0-9]*' || echo "parallel=$(nproc)")
+export DEB_BUILD_OPTIONS="$jobs"
 
 arch=$(dpkg --print-architecture)
 version=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)
@@ -76,11 +78,18 @@ user=nobody
 if test "$(id -u)" = 0 && command -v setpriv >/dev/null 2>&1 && id "$user" >/dev/null 2>&1; then
     group=$(id -g "$user")
     mkdir -p "$scratch/user/home" "$scratch/user/tmp"
+    chown -R "$user:$group" "$scratch/user"
     as_user="setpriv --reuid=$user --regid=$group --clear-groups env HOME=$scratch/user/home
         TMPDIR=$scratch/user/tmp"
     # Split on purpose: the command and its arguments.
-    build_both "$scratch/user" $as_user
-    echo "built again as $user: same bytes"
+    if $as_user test -w "$scratch/user/tmp"; then
+        build_both "$scratch/user" $as_user
+        echo "built again as $user: same bytes"
+    else
+        echo "not built again as $user: a directory above $scratch is closed to it"
+    fi
+else
+    echo "not built again as an ordinary user: that needs root, setpriv and a user $user"
 fi
 
 deb=$scratch/self/pkg/$deb
