@@ -147,8 +147,10 @@ std::string PaneText::dump() const {
 }
 
 TmuxSession::TmuxSession(const std::string& shell_command, const TmuxOptions& options) {
-    char dir_template[] = "/tmp/reversi-e2e-XXXXXX";
-    if (mkdtemp(dir_template) == nullptr) {
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string dir_template = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+    dir_template += "/reversi-e2e-XXXXXX";
+    if (mkdtemp(dir_template.data()) == nullptr) {
         ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
         return;
     }

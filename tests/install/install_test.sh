@@ -12,8 +12,10 @@ cmake --install "$build" --prefix "$root/usr" --component Unspecified >/dev/null
 manifest=$build/install_manifest_Unspecified.txt
 
 files=$(cd "$root" && find . ! -type d | sort | tr '\n' ' ')
-test "$files" = "./usr/bin/reversi ./usr/share/man/man6/reversi.6 " ||
-    { echo "installed files: $files"; exit 1; }
+want="./usr/bin/reversi ./usr/share/applications/org.example.reversi.desktop"
+want="$want ./usr/share/icons/hicolor/scalable/apps/org.example.reversi.svg"
+want="$want ./usr/share/man/man6/reversi.6 ./usr/share/metainfo/org.example.reversi.metainfo.xml "
+test "$files" = "$want" || { echo "installed files: $files"; exit 1; }
 test "$("$root/usr/bin/reversi" --version </dev/null)" = "reversi 3.0"
 
 if command -v groff >/dev/null 2>&1; then

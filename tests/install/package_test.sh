@@ -1,6 +1,9 @@
 #!/bin/sh
-# Builds the Debian package twice from copies of the tree in two scratch directories and
-# checks that the two are the same bytes, what the package holds, and lintian's verdict.
+# Builds the Debian package the packager's way (dpkg-buildpackage -us -uc -b) and with
+# `make package`, from copies of the tree at two different paths, as this user and, when
+# run as root, again as an ordinary user: every build must give the same bytes. Then checks
+# what the package holds, lintian's verdict, the desktop entry and the AppStream metainfo,
+# and runs the installed-package tests of debian/tests against the unpacked package.
 set -eu
 src=$1
 # Skipped on a machine without the packaging tools; CI installs them, so there it fails.
@@ -9,17 +12,30 @@ skip() {
     echo "SKIP: $1"
     exit 77
 }
-for tool in dpkg-buildflags dh dpkg-deb; do
-    command -v $tool >/dev/null 2>&1 || skip "no $tool (Debian: debhelper)"
+for need in dpkg-buildflags:dpkg-dev dh:debhelper lintian:lintian appstreamcli:appstream \
+    desktop-file-validate:desktop-file-utils tmux:tmux man:man-db; do
+    command -v "${need%%:*}" >/dev/null 2>&1 || skip "no ${need%%:*} (Debian: ${need#*:})"
 done
 (cd "$src" && dpkg-checkbuilddeps) || skip "build dependencies missing"
 # Run from `make test`, this must not inherit its build directory or flags.
 unset MAKEFLAGS MFLAGS MAKELEVEL BUILD_DIR CMAKE_FLAGS
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$src" log -1 --format=%ct 2>/dev/null || true)}
-export SOURCE_DATE_EPOCH
-test -n "$SOURCE_DATE_EPOCH" || unset SOURCE_DATE_EPOCH
+# Open to other users: the ordinary user's builds below, and the unit tests' unprivileged
+# cases, work in here.
+chmod 755 "$scratch"
+# Every tool's scratch files (lintian's too) land in here and go with it.
+mkdir "$scratch/tmp"
+export TMPDIR="$scratch/tmp"
+# Only the caller's parallel=N is kept: the packager's build below must run the tests.
+jobs=$(printf '%s\n' "${DEB_BUILD_OPTIONS:-}" | grep -o 'parallel=[0-9]*' || echo "parallel=$(nproc)")
+export DEB_BUILD_OPTIONS="$jobs"
+
+arch=$(dpkg --print-architecture)
+version=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)
+upstream=$(printf '%s\n' "$version" | sed 's/^[0-9]*://; s/-[^-]*$//')
+deb=reversi_${version#*:}_$arch.deb
+dbgsym=reversi-dbgsym_${version#*:}_$arch.deb
 
 # The working tree as it is, uncommitted changes included; no build output.
 copy_tree() {
@@ -29,43 +45,86 @@ copy_tree() {
             xargs -0 sh -c 'for f; do test -e "$f" && printf "%s\0" "$f"; done' sh |
             tar --null -T - -cf -) | tar -C "$1" -xf -
     else
-        tar -C "$src" --exclude='./build*' --exclude=./debian/reversi -cf - . | tar -C "$1" -xf -
+        tar -C "$src" --exclude='./build*' --exclude='./obj-*' --exclude=./debian/reversi \
+            -cf - . | tar -C "$1" -xf -
     fi
 }
-for tree in one a/longer/path/two; do
-    copy_tree "$scratch/$tree"
-    make -s -C "$scratch/$tree" package BUILD_DIR=build >"$scratch/build.log" 2>&1 ||
-        { cat "$scratch/build.log"; exit 1; }
-done
-deb=$scratch/one/build/reversi_3.0_amd64.deb
-cmp "$deb" "$scratch/a/longer/path/two/build/reversi_3.0_amd64.deb" ||
-    { echo "two builds of the package differ"; exit 1; }
 
+# Both builds in $1, run through the command in $2 and on (empty: as this user). The
+# packager's build runs the unit tests; `make package` is asked for none, which must not
+# change a byte.
+build_both() {
+    dir=$1
+    shift
+    copy_tree "$dir/pkg/reversi"
+    copy_tree "$dir/a/longer/path/reversi"
+    test $# -eq 0 || chown -R "$user:$group" "$dir"
+    "$@" sh -c 'cd "$1/pkg/reversi" && dpkg-buildpackage -us -uc -b' sh "$dir" \
+        >"$dir/build.log" 2>&1 || { cat "$dir/build.log"; exit 1; }
+    grep -q '100% tests passed' "$dir/build.log" ||
+        { cat "$dir/build.log"; echo "the package build ran no tests"; exit 1; }
+    "$@" make -s -C "$dir/a/longer/path/reversi" package BUILD_DIR=build \
+        DEB_BUILD_OPTIONS="$DEB_BUILD_OPTIONS nocheck" >"$dir/build.log" 2>&1 ||
+        { cat "$dir/build.log"; exit 1; }
+    for file in $deb $dbgsym; do
+        cmp "$scratch/self/pkg/$file" "$dir/pkg/$file" &&
+            cmp "$scratch/self/pkg/$file" "$dir/a/longer/path/reversi/build/$file" ||
+            { echo "builds of $file differ"; exit 1; }
+    done
+}
+
+build_both "$scratch/self"
+user=nobody
+if test "$(id -u)" = 0 && command -v setpriv >/dev/null 2>&1 && id "$user" >/dev/null 2>&1; then
+    group=$(id -g "$user")
+    mkdir -p "$scratch/user/home" "$scratch/user/tmp"
+    chown -R "$user:$group" "$scratch/user"
+    as_user="setpriv --reuid=$user --regid=$group --clear-groups env HOME=$scratch/user/home
+        TMPDIR=$scratch/user/tmp"
+    # Split on purpose: the command and its arguments.
+    if $as_user test -w "$scratch/user/tmp"; then
+        build_both "$scratch/user" $as_user
+        echo "built again as $user: same bytes"
+    else
+        echo "not built again as $user: a directory above $scratch is closed to it"
+    fi
+else
+    echo "not built again as an ordinary user: that needs root, setpriv and a user $user"
+fi
+
+deb=$scratch/self/pkg/$deb
 expected="./usr/games/reversi -rwxr-xr-x root/root
+./usr/share/applications/org.example.reversi.desktop -rw-r--r-- root/root
 ./usr/share/doc/reversi/changelog.gz -rw-r--r-- root/root
 ./usr/share/doc/reversi/copyright -rw-r--r-- root/root
+./usr/share/icons/hicolor/scalable/apps/org.example.reversi.svg -rw-r--r-- root/root
 ./usr/share/lintian/overrides/reversi -rw-r--r-- root/root
-./usr/share/man/man6/reversi.6.gz -rw-r--r-- root/root"
+./usr/share/man/man6/reversi.6.gz -rw-r--r-- root/root
+./usr/share/metainfo/org.example.reversi.metainfo.xml -rw-r--r-- root/root"
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6, $1, $2}' | sort)
 test "$files" = "$expected" || { printf 'package files:\n%s\n' "$files"; exit 1; }
 
 test "$(dpkg-deb -f "$deb" Section)" = games
+test "$(dpkg-deb -f "$deb" Architecture)" = "$arch"
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
-test "reversi $(dpkg-deb -f "$deb" Version)" = "$("$root/usr/games/reversi" --version </dev/null)"
+test "$("$root/usr/games/reversi" --version </dev/null)" = "reversi $upstream"
 # gzip -9n: no name, no time stamp, best compression (flags, mtime and XFL bytes of the header).
 header=$(od -An -tx1 -j3 -N6 "$root/usr/share/man/man6/reversi.6.gz" | tr -d ' \n')
 test "$header" = "000000000002" || { echo "manual's gzip header: $header"; exit 1; }
 head -1 "$root/usr/share/doc/reversi/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$'
 
-if command -v lintian >/dev/null 2>&1; then
-    report=$(lintian --display-info "$deb" 2>&1 | grep -v '^running with root privileges' || true)
-    if printf '%s\n' "$report" | grep -q '^[EW]: \|hardening'; then
-        printf 'lintian:\n%s\n' "$report"
-        exit 1
-    fi
-else
-    test -z "${CI:-}" || { echo "FAIL: no lintian"; exit 1; }
-    echo "lintian not installed: its verdict not checked"
+# Both packages and the build record, as an upload would be checked.
+report=$(lintian --display-info "$scratch/self/pkg/reversi_${version#*:}_$arch.changes" 2>&1 |
+    grep -v '^running with root privileges' || true)
+if printf '%s\n' "$report" | grep -q '^[EW]: \|hardening'; then
+    printf 'lintian:\n%s\n' "$report"
+    exit 1
 fi
-echo "package built twice, same bytes"
+appstreamcli validate --no-net "$root"/usr/share/metainfo/*.xml
+desktop-file-validate "$root"/usr/share/applications/*.desktop
+
+for name in $(sed -n 's/^Tests: *//p' "$src/debian/tests/control"); do
+    PACKAGE_ROOT=$root sh "$src/debian/tests/$name" || { echo "debian/tests/$name failed"; exit 1; }
+done
+echo "package built the packager's way and by make package, same bytes, checked"
