@@ -2,6 +2,8 @@
 BUILD_DIR ?= build
 PREFIX ?= /usr/local
 CMAKE_FLAGS ?=
+# More for ctest in `make test`, e.g. CTEST_ARGS=-LE install.
+CTEST_ARGS ?=
 # Ninja when the machine has it; a build directory keeps the generator it was made with.
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && test ! -f $(BUILD_DIR)/Makefile && echo -G Ninja)
 # Every file in the package carries the date of the newest debian/changelog entry (or
@@ -30,7 +32,7 @@ test:
 	$(CONFIGURE) -DREVERSI_REQUIRE_TESTS=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j
 	@# ctest names skipped tests but not why; the JUnit report keeps their output.
-	@status=0; ctest --test-dir $(BUILD_DIR) --output-on-failure -j2 \
+	@status=0; ctest --test-dir $(BUILD_DIR) --output-on-failure -j2 $(CTEST_ARGS) \
 		--output-junit Testing/results.xml || status=$$?; \
 	awk -f tests/skipped.awk $(BUILD_DIR)/Testing/results.xml; exit $$status
 
