@@ -4,6 +4,7 @@
 // TextScreen::clear.
 #define NCURSES_NOMACROS
 #include <curses.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -87,10 +88,24 @@ bool write_all(int fd, const std::string& bytes) {
     return true;
 }
 
+// The lack of descriptors or memory behind a failure of the terminal library, which reports
+// only that it found no terminal type (and leaves errno at its last path tried); 0 when
+// the system has room and the failure is the type's own. A descriptor is tried for the
+// one, errno after the failure tells the other.
+int system_shortage(int error_after) {
+    const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (probe < 0) return errno;
+    ::close(probe);
+    return error_after == ENOMEM ? ENOMEM : 0;
+}
+
 // Why the terminal named by TERM cannot show the game, or nothing when it can.
 std::optional<std::string> terminal_type_problem(const char* term) {
     int error = 0;
+    errno = 0;
     if (setupterm(term, STDOUT_FILENO, &error) != OK) {
+        if (const int shortage = system_shortage(errno))
+            return std::string("cannot read the terminal type: ") + std::strerror(shortage);
         if (error < 0) return std::string("no terminal database found");
         return "unknown terminal type \"" + std::string(term) + "\"";
     }
@@ -100,6 +115,16 @@ std::optional<std::string> terminal_type_problem(const char* term) {
     del_curterm(cur_term);
     if (!addressable) return "terminal type \"" + std::string(term) + "\" cannot move the cursor";
     return std::nullopt;
+}
+
+// Each category the environment names, one by one: setlocale(LC_ALL, "") fails as a
+// whole when one of them names a locale the system lacks, and would take the character
+// type (and with it the board's line characters) down with it.
+void use_environment_locale() {
+    for (const int category :
+         {LC_CTYPE, LC_NUMERIC, LC_TIME, LC_COLLATE, LC_MONETARY, LC_MESSAGES, LC_PAPER, LC_NAME,
+          LC_ADDRESS, LC_TELEPHONE, LC_MEASUREMENT, LC_IDENTIFICATION})
+        std::setlocale(category, "");
 }
 
 // How the 25 screen rows fit the terminal: as they are from 25 rows on; at exactly 24
@@ -459,7 +484,7 @@ void CursesTerminal::restore_leaving_screen() {
 OpenedTerminal open_terminal(TextScreen& screen) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
         return {nullptr, "standard input and output must be a terminal"};
-    std::setlocale(LC_ALL, "");
+    use_environment_locale();
     const char* term = std::getenv("TERM");
     if (term == nullptr || *term == '\0') return {nullptr, "TERM is not set"};
     if (std::optional<std::string> problem = terminal_type_problem(term))
@@ -468,10 +493,16 @@ OpenedTerminal open_terminal(TextScreen& screen) {
     if (tcgetattr(STDIN_FILENO, &shell_modes) != 0)
         return {nullptr, std::string("cannot read the terminal's modes: ") + std::strerror(errno)};
     // Caught before ncurses starts, so that it leaves these signals to us.
-    if (!terminal_signals::install()) return {nullptr, "cannot create a pipe"};
+    if (!terminal_signals::install())
+        return {nullptr, std::string("cannot create a pipe: ") + std::strerror(errno)};
+    errno = 0;
     SCREEN* curses = newterm(term, stdout, stdin);
     if (curses == nullptr) {
+        // The type was readable a moment ago, so what failed is most likely the system.
+        const int shortage = system_shortage(errno);
         terminal_signals::uninstall();
+        if (shortage != 0)
+            return {nullptr, std::string("cannot open the terminal: ") + std::strerror(shortage)};
         return {nullptr, "cannot open the terminal \"" + std::string(term) + "\""};
     }
     set_term(curses);
