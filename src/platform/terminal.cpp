@@ -35,6 +35,9 @@ constexpr auto POLL_LENGTH = std::chrono::milliseconds(1);
 // Long enough for an escape sequence to arrive whole, short enough that a lone Escape
 // does not hold up the blink.
 constexpr int ESCAPE_DELAY_MS = 25;
+// How often the game looks whether it is back in the foreground, where nothing tells it
+// (a shell's fg sends SIGCONT, but not every job control does).
+constexpr int BACKGROUND_CHECK_MS = 200;
 // Readable-but-empty wake-ups in a row that mean the terminal is gone (end of input).
 constexpr int LOST_AFTER_EMPTY_READS = 8;
 // What one read takes from the terminal at most; more waits for the next.
@@ -156,10 +159,15 @@ class CursesTerminal final : public Terminal {
     void restore_leaving_screen() override;
     std::optional<int> end_status() const override { return end_status_; }
 
+    // Draws every cell again from the game's copy, whatever is on the terminal now.
+    void repaint_whole_screen();
+
   private:
     enum class Woke : std::uint8_t { input, timeout, closed };
 
     Woke next_input(std::optional<SteadyClock::time_point> deadline, TerminalKey& key);
+    bool take_foreground();
+    bool give_back();
     bool read_terminal();
     void stop_flow_control();
     void take_new_size();
@@ -174,7 +182,10 @@ class CursesTerminal final : public Terminal {
     TextScreen& screen_;
     SCREEN* curses_;
     termios shell_modes_;
+    // The game's own modes, kept apart: after a stop the terminal holds the shell's.
+    termios game_modes_{};
     bool active_ = true;
+    bool background_ = false;
     bool utf8_ = false;
     std::array<cchar_t, 256> wide_cells_{};
     std::array<chtype, 256> ascii_cells_{};
@@ -202,6 +213,7 @@ void CursesTerminal::start() {
     curs_set(0);
     leaveok(stdscr, TRUE);
     stop_flow_control();
+    tcgetattr(STDIN_FILENO, &game_modes_);
 
     utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     decoder_ = KeyDecoder(utf8_);
@@ -263,6 +275,8 @@ CursesTerminal::Woke CursesTerminal::next_input(std::optional<SteadyClock::time_
             end_status_ = 128 + signo;
             return Woke::closed;
         }
+        // In the background the keyboard is the shell's: a read would stop the game.
+        const bool foreground = take_foreground();
         if (terminal_signals::take_resize()) {
             take_new_size();
             render();
@@ -287,7 +301,11 @@ CursesTerminal::Woke CursesTerminal::next_input(std::optional<SteadyClock::time_
             timeout_ms =
                 static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
         }
-        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_signals::wake_fd(), POLLIN, 0}};
+        if (!foreground)
+            timeout_ms =
+                timeout_ms < 0 ? BACKGROUND_CHECK_MS : std::min(timeout_ms, BACKGROUND_CHECK_MS);
+        pollfd fds[2] = {{foreground ? STDIN_FILENO : -1, POLLIN, 0},
+                         {terminal_signals::wake_fd(), POLLIN, 0}};
         if (::poll(fds, 2, timeout_ms) < 0) {
             if (errno == EINTR || errno == EAGAIN) continue;
             end_status_ = TERMINAL_LOST_STATUS;
@@ -356,6 +374,27 @@ void CursesTerminal::stop_flow_control() {
     def_prog_mode();
 }
 
+// False while the game is in the background, where the terminal is the shell's and the
+// game writes nothing. Back in the foreground after a stop (the shell has set its own
+// modes meanwhile, and may have written anything) it takes back its own modes and draws
+// the whole screen again.
+bool CursesTerminal::take_foreground() {
+    const bool continued = terminal_signals::take_continued();
+    if (!continued && !background_) return true;
+    background_ = tcgetpgrp(STDIN_FILENO) != getpgrp();
+    if (background_) return false;
+    // Curses then comes back whole on its next refresh: screen, keypad and cursor.
+    endwin();
+    repaint_whole_screen();
+    tcsetattr(STDIN_FILENO, TCSANOW, &game_modes_);
+    return true;
+}
+
+void CursesTerminal::repaint_whole_screen() {
+    full_redraw_ = true;
+    render();
+}
+
 void CursesTerminal::take_new_size() {
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
@@ -365,7 +404,8 @@ void CursesTerminal::take_new_size() {
 }
 
 void CursesTerminal::render() {
-    if (!active_) return;
+    if (!active_ || !take_foreground()) return;
+    terminal_signals::begin_drawing();
     if (full_redraw_) {
         full_redraw_ = false;
         erase();
@@ -378,6 +418,7 @@ void CursesTerminal::render() {
     place_caret();
     refresh();
     if (screen_.take_bells() > 0) beep();
+    terminal_signals::end_drawing();
 }
 
 void CursesTerminal::draw_size_notice() {
@@ -454,19 +495,36 @@ std::string CursesTerminal::cells_text(std::string bytes) const {
 }
 
 void CursesTerminal::restore() {
-    if (!active_) return;
+    give_back();
+    terminal_signals::release_ending();
+}
+
+// Puts the terminal back with every ending signal held off, so that none can cut it
+// short; restore and restore_leaving_screen let them act again once all is written.
+// False when it was already given back.
+bool CursesTerminal::give_back() {
+    if (!active_) return false;
     active_ = false;
+    terminal_signals::block_ending();
+    // From the background the terminal is the shell's: curses' last words go nowhere
+    // (and its tcsetattr, failing there, cannot stop the game with SIGTTOU).
+    if (const pid_t group = tcgetpgrp(STDIN_FILENO); group >= 0 && group != getpgrp()) {
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null >= 0) {
+            dup2(null, STDOUT_FILENO);
+            ::close(null);
+        }
+    }
     curs_set(1);
     keypad(stdscr, FALSE);
     endwin();
     delscreen(curses_);
     terminal_signals::uninstall();
+    return true;
 }
 
 void CursesTerminal::restore_leaving_screen() {
-    const bool was_active = active_;
-    restore();
-    if (!was_active) return;
+    if (!give_back()) return;
     // The terminal's cursor ends where the screen's write position is, so whatever
     // follows the game (the shell's prompt) comes where the game's next text would.
     const ScreenPoint end = screen_.position();
@@ -477,6 +535,7 @@ void CursesTerminal::restore_leaving_screen() {
     else
         out += cells_text(screen_.row_bytes(end.row).substr(0, end.col - 1));
     write_all(STDOUT_FILENO, out);
+    terminal_signals::release_ending();
 }
 
 }  // namespace

@@ -272,8 +272,9 @@ pid_t TmuxSession::wait_for_process(const std::string& executable,
 
 std::string game_command(std::string_view prefix, std::string_view suffix) {
     // A trapped signal is reset for the game, which catches it itself; an ignored one
-    // would stay ignored.
-    std::string command = "trap true INT; modes=$(stty -g); ";
+    // would stay ignored, as it does for the sleep that keeps the pane (keys typed after
+    // the game's end must not close it).
+    std::string command = "trap true INT QUIT; modes=$(stty -g); ";
     command += prefix;
     command += " ";
     command += shell_quote(REVERSI_BINARY);
@@ -283,7 +284,8 @@ std::string game_command(std::string_view prefix, std::string_view suffix) {
         "; status=$?; if [ \"$(stty -g)\" = \"$modes\" ]; then kept=yes; else kept=no; fi; "
         "printf '";
     command += EXIT_MARK;
-    command += "status=%d modes-kept=%s\\n' \"$status\" \"$kept\"; exec sleep 3600";
+    command +=
+        "status=%d modes-kept=%s\\n' \"$status\" \"$kept\"; trap '' INT QUIT; exec sleep 3600";
     return command;
 }
 
