@@ -554,6 +554,12 @@ OpenedTerminal open_terminal(TextScreen& screen) {
     // Caught before ncurses starts, so that it leaves these signals to us.
     if (!terminal_signals::install())
         return {nullptr, std::string("cannot create a pipe: ") + std::strerror(errno)};
+    // The library needs a descriptor to read the type's entry again; without one it would
+    // fail without saying why.
+    if (const int shortage = system_shortage(0); shortage != 0) {
+        terminal_signals::uninstall();
+        return {nullptr, std::string("cannot open the terminal: ") + std::strerror(shortage)};
+    }
     errno = 0;
     SCREEN* curses = newterm(term, stdout, stdin);
     if (curses == nullptr) {
