@@ -272,8 +272,8 @@ pid_t TmuxSession::wait_for_process(const std::string& executable,
 
 std::string game_command(std::string_view prefix, std::string_view suffix) {
     // A trapped signal is reset for the game, which catches it itself; an ignored one
-    // would stay ignored, as it does for the sleep that keeps the pane (keys typed after
-    // the game's end must not close it).
+    // would stay ignored, as it is from the game's end on: keys typed after it (a burst
+    // of Ctrl-\) must not end the check of the modes or the sleep that keeps the pane.
     std::string command = "trap true INT QUIT; modes=$(stty -g); ";
     command += prefix;
     command += " ";
@@ -281,11 +281,11 @@ std::string game_command(std::string_view prefix, std::string_view suffix) {
     command += " ";
     command += suffix;
     command +=
-        "; status=$?; if [ \"$(stty -g)\" = \"$modes\" ]; then kept=yes; else kept=no; fi; "
+        "; status=$?; trap '' INT QUIT; "
+        "if [ \"$(stty -g)\" = \"$modes\" ]; then kept=yes; else kept=no; fi; "
         "printf '";
     command += EXIT_MARK;
-    command +=
-        "status=%d modes-kept=%s\\n' \"$status\" \"$kept\"; trap '' INT QUIT; exec sleep 3600";
+    command += "status=%d modes-kept=%s\\n' \"$status\" \"$kept\"; exec sleep 3600";
     return command;
 }
 
