@@ -37,17 +37,20 @@ std::string leaf_of(const std::string& path) {
     return path.substr(directory_prefix(path).size());
 }
 
-// What a name stands for once its symbolic links are followed: `path` names the file
-// itself (never a link), `info` is its status or nothing when no such file exists yet.
+// What a name stands for once its symbolic links are followed: `leaf` in the directory
+// `dir` names the file itself (never a link), `info` is its status or nothing when no
+// such file exists yet.
 struct Target {
-    std::string path;
+    Fd owned_dir;  // the directory, when it is not the caller's base
+    int dir = -1;
+    std::string leaf;
     std::optional<struct stat> info;
 };
 
-std::optional<std::string> read_link(int base_fd, const std::string& path, off_t size_hint) {
+std::optional<std::string> read_link(int dir_fd, const std::string& leaf, off_t size_hint) {
     std::string target(static_cast<std::size_t>(size_hint > 0 ? size_hint : 64) + 1, '\0');
     for (;;) {
-        const ssize_t n = ::readlinkat(base_fd, path.c_str(), target.data(), target.size());
+        const ssize_t n = ::readlinkat(dir_fd, leaf.c_str(), target.data(), target.size());
         if (n < 0) return std::nullopt;
         if (static_cast<std::size_t>(n) < target.size()) {
             target.resize(static_cast<std::size_t>(n));
@@ -58,13 +61,26 @@ std::optional<std::string> read_link(int base_fd, const std::string& path, off_t
 }
 
 // Follows symbolic links one by one, as open does, so that the name that is finally
-// written or created is known. The kernel's own lookup of `name` must agree, which keeps
-// its rules on following links (in sticky directories) and catches a change meanwhile.
+// written or created is known. Each link is read relative to the directory that holds
+// it, held open, so a chain's texts never pile up into one path too long to look up.
+// The kernel's own lookup of `name` must agree, which keeps its rules on following
+// links (in sticky directories) and catches a change meanwhile.
 std::optional<Target> resolve(int base_fd, const std::string& name, IoResult& error) {
-    Target t{name, std::nullopt};
+    Target t;
+    t.dir = base_fd;
+    std::string path = name;
     for (int hops = 0; hops <= MAX_LINKS; ++hops) {
+        if (const std::string prefix = directory_prefix(path); !prefix.empty()) {
+            const int dir = ::openat(t.dir, prefix.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (dir < 0) break;
+            t.owned_dir.reset(dir);
+            t.dir = dir;
+        }
+        t.leaf = leaf_of(path);
+        // A name ending in a slash: the caller refuses it.
+        if (t.leaf.empty()) return t;
         struct stat info {};
-        if (::fstatat(base_fd, t.path.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (::fstatat(t.dir, t.leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT) break;
             struct stat followed {};
             if (::fstatat(base_fd, name.c_str(), &followed, 0) == 0) errno = EAGAIN;
@@ -81,9 +97,9 @@ std::optional<Target> resolve(int base_fd, const std::string& name, IoResult& er
             t.info = info;
             return t;
         }
-        const std::optional<std::string> link = read_link(base_fd, t.path, info.st_size);
+        const std::optional<std::string> link = read_link(t.dir, t.leaf, info.st_size);
         if (!link || link->empty()) break;
-        t.path = (*link)[0] == '/' ? *link : directory_prefix(t.path) + *link;
+        path = *link;
         errno = ELOOP;
     }
     error = failure("resolve");
@@ -112,11 +128,9 @@ enum class Way { atomic, in_place };
 // Writes a new file and renames it over the target (or links it as the target when there
 // is none). Nothing when that would show, or is not allowed here: the caller then writes
 // in place.
-std::optional<IoResult> replace_atomically(int base_fd, const Target& t, std::string_view bytes,
+std::optional<IoResult> replace_atomically(const Target& t, std::string_view bytes,
                                            const WriteCalls& calls) {
-    const std::string prefix = directory_prefix(t.path);
-    Fd dir(::openat(base_fd, prefix.empty() ? "." : prefix.c_str(),
-                    O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Fd dir(::openat(t.dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() < 0) return failure("open directory");
     NewFile file;
     if (!open_new_file(dir.get(), t.info ? 0600 : 0666, file)) {
@@ -145,7 +159,7 @@ std::optional<IoResult> replace_atomically(int base_fd, const Target& t, std::st
         remove_temporary(file, dir.get());
         return result;
     }
-    if (!put_in_place(file, dir.get(), leaf_of(t.path), t.info.has_value())) {
+    if (!put_in_place(file, dir.get(), t.leaf, t.info.has_value())) {
         // A sticky directory lets only the owner replace a name.
         if (t.info && (errno == EPERM || errno == EACCES)) return std::nullopt;
         return failure("rename");
@@ -208,12 +222,12 @@ IoResult write_in_place(int fd, const struct stat& info, std::string_view bytes,
 
 // Opens the existing target for writing, which is the check that the user may write it.
 // Only a regular file comes here, and O_NONBLOCK guards against one that became a FIFO.
-IoResult open_existing(int base_fd, const Target& t, Fd& fd) {
+IoResult open_existing(const Target& t, Fd& fd) {
     const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     // Read access too where it is allowed, to restore the file after a failed write.
-    fd.reset(::openat(base_fd, t.path.c_str(), O_RDWR | flags));
+    fd.reset(::openat(t.dir, t.leaf.c_str(), O_RDWR | flags));
     if (fd.get() < 0 && errno == EACCES)
-        fd.reset(::openat(base_fd, t.path.c_str(), O_WRONLY | flags));
+        fd.reset(::openat(t.dir, t.leaf.c_str(), O_WRONLY | flags));
     if (fd.get() < 0) return failure("open");
     struct stat now {};
     if (::fstat(fd.get(), &now) != 0) return failure("stat");
@@ -241,13 +255,13 @@ IoResult replace_file_at(int base_fd, const std::string& name, std::string_view 
     IoResult error;
     const std::optional<Target> t = resolve(base_fd, name, error);
     if (!t) return error;
-    if (leaf_of(t->path).empty()) return refusal("not a file name");
-    if (!t->info) return *replace_atomically(base_fd, *t, bytes, calls);
+    if (t->leaf.empty()) return refusal("not a file name");
+    if (!t->info) return *replace_atomically(*t, bytes, calls);
     if (!S_ISREG(t->info->st_mode)) return refusal("not a regular file");
     Fd fd;
-    if (IoResult opened = open_existing(base_fd, *t, fd); !opened.ok) return opened;
+    if (IoResult opened = open_existing(*t, fd); !opened.ok) return opened;
     if (way_for(fd.get(), *t->info) == Way::atomic) {
-        if (std::optional<IoResult> replaced = replace_atomically(base_fd, *t, bytes, calls))
+        if (std::optional<IoResult> replaced = replace_atomically(*t, bytes, calls))
             return *replaced;
     }
     return write_in_place(fd.get(), *t->info, bytes, calls);

@@ -34,14 +34,33 @@ int link_unnamed(int fd, int dir_fd, const std::string& name) {
     return ::linkat(AT_FDCWD, proc.c_str(), dir_fd, name.c_str(), AT_SYMLINK_FOLLOW);
 }
 
+// Whether `leaf` now names the file open on `fd`.
+bool names_our_file(int fd, int dir_fd, const std::string& leaf) {
+    struct stat mine {
+    }, named{};
+    return ::fstat(fd, &mine) == 0 &&
+           ::fstatat(dir_fd, leaf.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           named.st_ino == mine.st_ino && named.st_dev == mine.st_dev;
+}
+
 // Names the unnamed file `temp` and renames that over `leaf`, in a child process in a
 // group of its own. Killing the game, or its process group, between the two calls would
 // leave the temporary name for good; the child finishes both whatever happens to the
-// game, and takes the name away again when the rename fails.
+// game, and takes the name away again when the rename fails. The child's error number
+// comes back through a pipe of the two alone, not as its exit status, which whatever
+// runs the game (a memory checker, say) may change.
 bool link_and_rename(int fd, int dir_fd, const std::string& temp, const std::string& leaf) {
     const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    int result_pipe[2];
+    if (::pipe2(result_pipe, O_CLOEXEC) != 0) return false;
     const pid_t pid = ::fork();
-    if (pid < 0) return false;
+    if (pid < 0) {
+        const int saved = errno;
+        ::close(result_pipe[0]);
+        ::close(result_pipe[1]);
+        errno = saved;
+        return false;
+    }
     if (pid == 0) {
         ::setpgid(0, 0);
         int error = 0;
@@ -51,21 +70,29 @@ bool link_and_rename(int fd, int dir_fd, const std::string& temp, const std::str
             error = errno;
             ::unlinkat(dir_fd, temp.c_str(), 0);
         }
-        ::_exit(error);
+        // Fewer bytes than the whole number tell the parent nothing came.
+        if (::write(result_pipe[1], &error, sizeof error) != sizeof error) {
+        }
+        ::_exit(0);
     }
+    ::close(result_pipe[1]);
+    int error = 0;
+    ssize_t got = 0;
+    while ((got = ::read(result_pipe[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    ::close(result_pipe[0]);
+    // Reaped when it is ours to wait for; with SIGCHLD ignored the system reaps it.
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno == EINTR) continue;
-        // Not ours to wait for (SIGCHLD ignored): whether the name is now our file says it.
-        struct stat mine {
-        }, named{};
-        if (::fstat(fd, &mine) != 0) return false;
-        errno = EAGAIN;
-        return ::fstatat(dir_fd, leaf.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-               named.st_ino == mine.st_ino && named.st_dev == mine.st_dev;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    errno = WIFEXITED(status) ? WEXITSTATUS(status) : EINTR;
-    return errno == 0;
+    if (got != static_cast<ssize_t>(sizeof error)) {
+        // Ended before it could say (killed from outside): whether the name is now our
+        // file says what happened.
+        errno = EAGAIN;
+        return names_our_file(fd, dir_fd, leaf);
+    }
+    errno = error;
+    return error == 0;
 }
 
 }  // namespace

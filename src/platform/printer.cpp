@@ -46,9 +46,12 @@ class SigpipeIgnored {
 };
 
 // Starts lp with its standard input on `input_fd` and its output on the null device; the
-// pipe's own descriptors are close-on-exec. The child leads a process group of its own,
-// so that it and whatever it starts can be killed together and stay out of the
-// terminal's foreground group; it gets SIGPIPE back at its default and no blocked signals.
+// pipe's own descriptors are close-on-exec. The child leads a session of its own, without
+// a controlling terminal: a spooler that opens /dev/tty (to ask for a password) can then
+// neither scramble the game's screen nor take its keys, and it stays out of the
+// terminal's signals. Its process group is its own number, so that it and whatever it
+// starts can be killed together. It gets SIGPIPE back at its default and no blocked
+// signals.
 int spawn_lp(int input_fd, pid_t& pid) {
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attr;
@@ -63,9 +66,8 @@ int spawn_lp(int input_fd, pid_t& pid) {
     sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(
-        &attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setflags(&attr,
+                             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
 
     char lp[] = "lp";
     char* const argv[] = {lp, nullptr};

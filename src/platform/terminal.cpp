@@ -4,6 +4,7 @@
 // TextScreen::clear.
 #define NCURSES_NOMACROS
 #include <curses.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -35,6 +36,9 @@ constexpr auto POLL_LENGTH = std::chrono::milliseconds(1);
 // Long enough for an escape sequence to arrive whole, short enough that a lone Escape
 // does not hold up the blink.
 constexpr int ESCAPE_DELAY_MS = 25;
+// How often the game looks whether it is back in the foreground, where nothing tells it
+// (a shell's fg sends SIGCONT, but not every job control does).
+constexpr int BACKGROUND_CHECK_MS = 200;
 // Readable-but-empty wake-ups in a row that mean the terminal is gone (end of input).
 constexpr int LOST_AFTER_EMPTY_READS = 8;
 // What one read takes from the terminal at most; more waits for the next.
@@ -103,10 +107,24 @@ bool write_all(int fd, const std::string& bytes) {
     return true;
 }
 
+// The lack of descriptors or memory behind a failure of the terminal library, which reports
+// only that it found no terminal type (and leaves errno at its last path tried); 0 when
+// the system has room and the failure is the type's own. A descriptor is tried for the
+// one, errno after the failure tells the other.
+int system_shortage(int error_after) {
+    const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (probe < 0) return errno;
+    ::close(probe);
+    return error_after == ENOMEM ? ENOMEM : 0;
+}
+
 // Why the terminal named by TERM cannot show the game, or nothing when it can.
 std::optional<std::string> terminal_type_problem(const char* term) {
     int error = 0;
+    errno = 0;
     if (setupterm(term, STDOUT_FILENO, &error) != OK) {
+        if (const int shortage = system_shortage(errno))
+            return std::string("cannot read the terminal type: ") + std::strerror(shortage);
         if (error < 0) return std::string("no terminal database found");
         return "unknown terminal type \"" + std::string(term) + "\"";
     }
@@ -116,6 +134,16 @@ std::optional<std::string> terminal_type_problem(const char* term) {
     del_curterm(cur_term);
     if (!addressable) return "terminal type \"" + std::string(term) + "\" cannot move the cursor";
     return std::nullopt;
+}
+
+// Each category the environment names, one by one: setlocale(LC_ALL, "") fails as a
+// whole when one of them names a locale the system lacks, and would take the character
+// type (and with it the board's line characters) down with it.
+void use_environment_locale() {
+    for (const int category :
+         {LC_CTYPE, LC_NUMERIC, LC_TIME, LC_COLLATE, LC_MONETARY, LC_MESSAGES, LC_PAPER, LC_NAME,
+          LC_ADDRESS, LC_TELEPHONE, LC_MEASUREMENT, LC_IDENTIFICATION})
+        std::setlocale(category, "");
 }
 
 // How the 25 screen rows fit the terminal: as they are from 25 rows on; at exactly 24
@@ -148,13 +176,17 @@ class CursesTerminal final : public Terminal {
     std::optional<int> end_status() const override { return end_status_; }
     bool take_input_while_busy() override;
 
+    // Draws every cell again from the game's copy, whatever is on the terminal now.
+    void repaint_whole_screen();
+
   private:
     enum class Woke : std::uint8_t { input, timeout, closed };
 
     Woke next_input(std::optional<SteadyClock::time_point> deadline, TerminalKey& key);
     std::optional<TerminalKey> next_decoded();
+    bool take_foreground();
+    bool give_back();
     bool read_terminal();
-    void repaint_whole_screen();
     void stop_flow_control();
     void take_new_size();
     void draw_size_notice();
@@ -168,7 +200,10 @@ class CursesTerminal final : public Terminal {
     TextScreen& screen_;
     SCREEN* curses_;
     termios shell_modes_;
+    // The game's own modes, kept apart: after a stop the terminal holds the shell's.
+    termios game_modes_{};
     bool active_ = true;
+    bool background_ = false;
     bool utf8_ = false;
     std::array<cchar_t, 256> wide_cells_{};
     std::array<chtype, 256> ascii_cells_{};
@@ -194,6 +229,7 @@ void CursesTerminal::start() {
     curs_set(0);
     leaveok(stdscr, TRUE);
     stop_flow_control();
+    tcgetattr(STDIN_FILENO, &game_modes_);
 
     utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     decoder_ = KeyDecoder(utf8_);
@@ -267,6 +303,8 @@ CursesTerminal::Woke CursesTerminal::next_input(std::optional<SteadyClock::time_
             end_status_ = 128 + signo;
             return Woke::closed;
         }
+        // In the background the keyboard is the shell's: a read would stop the game.
+        const bool foreground = take_foreground();
         if (terminal_signals::take_resize()) {
             take_new_size();
             render();
@@ -295,7 +333,11 @@ CursesTerminal::Woke CursesTerminal::next_input(std::optional<SteadyClock::time_
             timeout_ms =
                 static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
         }
-        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_signals::wake_fd(), POLLIN, 0}};
+        if (!foreground)
+            timeout_ms =
+                timeout_ms < 0 ? BACKGROUND_CHECK_MS : std::min(timeout_ms, BACKGROUND_CHECK_MS);
+        pollfd fds[2] = {{foreground ? STDIN_FILENO : -1, POLLIN, 0},
+                         {terminal_signals::wake_fd(), POLLIN, 0}};
         if (::poll(fds, 2, timeout_ms) < 0) {
             if (errno == EINTR || errno == EAGAIN) continue;
             end_status_ = TERMINAL_LOST_STATUS;
@@ -327,6 +369,8 @@ std::optional<TerminalKey> CursesTerminal::next_decoded() {
 
 bool CursesTerminal::take_input_while_busy() {
     if (closed()) return false;
+    // In the background the keyboard is the shell's: a read would stop the game.
+    if (!take_foreground()) return true;
     pollfd fd{STDIN_FILENO, POLLIN, 0};
     if (::poll(&fd, 1, 0) > 0) {
         if ((fd.revents & POLLHUP) != 0) {
@@ -394,6 +438,29 @@ void CursesTerminal::stop_flow_control() {
     def_prog_mode();
 }
 
+// False while the game is in the background, where the terminal is the shell's and the
+// game writes nothing. Back in the foreground after a stop (the shell has set its own
+// modes meanwhile, and may have written anything) it takes back its own modes and draws
+// the whole screen again.
+bool CursesTerminal::take_foreground() {
+    const bool continued = terminal_signals::take_continued();
+    if (!continued && !background_) return true;
+    background_ = tcgetpgrp(STDIN_FILENO) != getpgrp();
+    if (background_) return false;
+    // Curses then comes back whole on its next refresh (screen and cursor); the modes it
+    // does not know of were turned off for the shell and go back on.
+    endwin();
+    tcsetattr(STDIN_FILENO, TCSANOW, &game_modes_);
+    write_all(STDOUT_FILENO, modes_on_);
+    repaint_whole_screen();
+    return true;
+}
+
+void CursesTerminal::repaint_whole_screen() {
+    full_redraw_ = true;
+    render();
+}
+
 void CursesTerminal::take_new_size() {
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
@@ -402,14 +469,9 @@ void CursesTerminal::take_new_size() {
     full_redraw_ = true;
 }
 
-// Every cell again from the screen's copy, for whatever else has written to the terminal.
-void CursesTerminal::repaint_whole_screen() {
-    full_redraw_ = true;
-    render();
-}
-
 void CursesTerminal::render() {
-    if (!active_) return;
+    if (!active_ || !take_foreground()) return;
+    terminal_signals::begin_drawing();
     if (full_redraw_) {
         full_redraw_ = false;
         erase();
@@ -422,6 +484,7 @@ void CursesTerminal::render() {
     place_caret();
     refresh();
     if (screen_.take_bells() > 0) beep();
+    terminal_signals::end_drawing();
 }
 
 void CursesTerminal::draw_size_notice() {
@@ -498,19 +561,36 @@ std::string CursesTerminal::cells_text(std::string bytes) const {
 }
 
 void CursesTerminal::restore() {
-    if (!active_) return;
+    give_back();
+    terminal_signals::release_ending();
+}
+
+// Puts the terminal back with every ending signal held off, so that none can cut it
+// short; restore and restore_leaving_screen let them act again once all is written.
+// False when it was already given back.
+bool CursesTerminal::give_back() {
+    if (!active_) return false;
     active_ = false;
+    terminal_signals::block_ending();
+    // From the background the terminal is the shell's: curses' last words go nowhere
+    // (and its tcsetattr, failing there, cannot stop the game with SIGTTOU).
+    if (const pid_t group = tcgetpgrp(STDIN_FILENO); group >= 0 && group != getpgrp()) {
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null >= 0) {
+            dup2(null, STDOUT_FILENO);
+            ::close(null);
+        }
+    }
     curs_set(1);
     endwin();
     write_all(STDOUT_FILENO, modes_off_);
     delscreen(curses_);
     terminal_signals::uninstall();
+    return true;
 }
 
 void CursesTerminal::restore_leaving_screen() {
-    const bool was_active = active_;
-    restore();
-    if (!was_active) return;
+    if (!give_back()) return;
     // The terminal's cursor ends where the screen's write position is, so whatever
     // follows the game (the shell's prompt) comes where the game's next text would.
     const ScreenPoint end = screen_.position();
@@ -521,6 +601,7 @@ void CursesTerminal::restore_leaving_screen() {
     else
         out += cells_text(screen_.row_bytes(end.row).substr(0, end.col - 1));
     write_all(STDOUT_FILENO, out);
+    terminal_signals::release_ending();
 }
 
 }  // namespace
@@ -528,7 +609,7 @@ void CursesTerminal::restore_leaving_screen() {
 OpenedTerminal open_terminal(TextScreen& screen) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
         return {nullptr, "standard input and output must be a terminal"};
-    std::setlocale(LC_ALL, "");
+    use_environment_locale();
     const char* term = std::getenv("TERM");
     if (term == nullptr || *term == '\0') return {nullptr, "TERM is not set"};
     if (std::optional<std::string> problem = terminal_type_problem(term))
@@ -537,10 +618,22 @@ OpenedTerminal open_terminal(TextScreen& screen) {
     if (tcgetattr(STDIN_FILENO, &shell_modes) != 0)
         return {nullptr, std::string("cannot read the terminal's modes: ") + std::strerror(errno)};
     // Caught before ncurses starts, so that it leaves these signals to us.
-    if (!terminal_signals::install()) return {nullptr, "cannot create a pipe"};
+    if (!terminal_signals::install())
+        return {nullptr, std::string("cannot create a pipe: ") + std::strerror(errno)};
+    // The library needs a descriptor to read the type's entry again; without one it would
+    // fail without saying why.
+    if (const int shortage = system_shortage(0); shortage != 0) {
+        terminal_signals::uninstall();
+        return {nullptr, std::string("cannot open the terminal: ") + std::strerror(shortage)};
+    }
+    errno = 0;
     SCREEN* curses = newterm(term, stdout, stdin);
     if (curses == nullptr) {
+        // The type was readable a moment ago, so what failed is most likely the system.
+        const int shortage = system_shortage(errno);
         terminal_signals::uninstall();
+        if (shortage != 0)
+            return {nullptr, std::string("cannot open the terminal: ") + std::strerror(shortage)};
         return {nullptr, "cannot open the terminal \"" + std::string(term) + "\""};
     }
     set_term(curses);

@@ -27,6 +27,12 @@ constexpr int MAX_RESTORING_SIGNALS = 96;
 
 volatile std::sig_atomic_t first_ending_signal = 0;
 volatile std::sig_atomic_t resize_pending = 0;
+volatile std::sig_atomic_t continued_pending = 0;
+// A stop that came while the screen was being drawn, taken once the drawing is done.
+volatile std::sig_atomic_t drawing = 0;
+volatile std::sig_atomic_t stop_deferred = 0;
+// Every signal that ends the game, blocked while the terminal is being put back.
+sigset_t ending_set;
 int wake_pipe[2] = {-1, -1};
 
 // Filled before the crash handlers are armed, read only by them.
@@ -34,6 +40,11 @@ char restore_bytes_buffer[1024];
 std::size_t restore_bytes_length = 0;
 struct termios restore_modes;
 volatile std::sig_atomic_t crash_restore_armed = 0;
+
+// The job-control signals: a stop puts the terminal back first, a continue is recorded.
+constexpr std::array job_signals{SIGTSTP, SIGCONT};
+struct sigaction previous_job[job_signals.size()];
+struct sigaction stop_action;
 
 struct sigaction previous_recorded[recorded_signals.size()];
 struct sigaction previous_ignored[ignored_signals.size()];
@@ -59,21 +70,83 @@ void record(int signo) {
     errno = saved_errno;
 }
 
-// Only async-signal-safe calls: write, tcsetattr, raise.
+bool in_foreground() {
+    return tcgetpgrp(STDIN_FILENO) == getpgrp();
+}
+
+// Only async-signal-safe calls here and below: write, tcsetattr, tcgetpgrp, sigaction,
+// sigprocmask, raise. From the background nothing is written: the terminal is the
+// shell's, and a tcsetattr there would stop the game with SIGTTOU.
+void put_terminal_back() {
+    if (!in_foreground()) return;
+    std::size_t done = 0;
+    while (done < restore_bytes_length) {
+        const ssize_t n =
+            write(STDOUT_FILENO, restore_bytes_buffer + done, restore_bytes_length - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    tcsetattr(STDIN_FILENO, TCSANOW, &restore_modes);
+}
+
+// Takes the default action of `signo` now: it is blocked in every handler here, so it
+// waits until it is the only one unblocked.
+void raise_default(int signo) {
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    sigaction(signo, &default_action, nullptr);
+    raise(signo);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signo);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+}
+
+bool is_fault(int signo) {
+    return signo == SIGSEGV || signo == SIGBUS || signo == SIGFPE || signo == SIGILL ||
+           signo == SIGABRT || signo == SIGTRAP || signo == SIGSYS;
+}
+
+// Runs with every ending signal blocked, so that a burst of them (Ctrl-\ pressed again
+// and again) cannot cut the restore short; the first to arrive ends the game. A fault
+// ends it by itself, as it would have.
 void restore_and_raise(int signo) {
     if (crash_restore_armed) {
         crash_restore_armed = 0;
-        std::size_t done = 0;
-        while (done < restore_bytes_length) {
-            const ssize_t n =
-                write(STDOUT_FILENO, restore_bytes_buffer + done, restore_bytes_length - done);
-            if (n <= 0) break;
-            done += static_cast<std::size_t>(n);
-        }
-        tcsetattr(STDIN_FILENO, TCSANOW, &restore_modes);
+        put_terminal_back();
     }
-    // SA_RESETHAND has put the default action back, and SA_NODEFER lets it act at once.
-    raise(signo);
+    const int first = first_ending_signal;
+    raise_default(first != 0 && !is_fault(signo) ? first : signo);
+}
+
+// Stops the game the way SIGTSTP would, with the terminal given back first; the rest of
+// the game learns of the continue through continued_pending.
+void stop_now() {
+    const int saved_errno = errno;
+    if (crash_restore_armed) put_terminal_back();
+    raise_default(SIGTSTP);
+    // Continued: the handler comes back for the next stop.
+    sigaction(SIGTSTP, &stop_action, nullptr);
+    continued_pending = 1;
+    wake();
+    errno = saved_errno;
+}
+
+void stop(int) {
+    if (drawing) {
+        stop_deferred = 1;
+        return;
+    }
+    stop_now();
+}
+
+void continued(int) {
+    const int saved_errno = errno;
+    continued_pending = 1;
+    wake();
+    errno = saved_errno;
 }
 
 }  // namespace
@@ -86,9 +159,16 @@ bool install() {
     }
     first_ending_signal = 0;
     resize_pending = 0;
+    continued_pending = 0;
+    stop_deferred = 0;
+    sigemptyset(&ending_set);
+    for (const int signo : recorded_signals)
+        if (signo != SIGWINCH) sigaddset(&ending_set, signo);
+    for (const int signo : fixed_restoring_signals) sigaddset(&ending_set, signo);
+    for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo) sigaddset(&ending_set, signo);
     struct sigaction action {};
     action.sa_handler = record;
-    sigemptyset(&action.sa_mask);
+    action.sa_mask = ending_set;
     // Restarting keeps other slow calls (files, the printer) free of EINTR; the keyboard's
     // poll is woken by the pipe either way.
     action.sa_flags = SA_RESTART;
@@ -103,6 +183,21 @@ bool install() {
     sigemptyset(&ignore.sa_mask);
     for (std::size_t i = 0; i < ignored_signals.size(); ++i)
         sigaction(ignored_signals[i], &ignore, &previous_ignored[i]);
+    // Caught before the terminal library starts, which then leaves the stops to us.
+    stop_action = {};
+    stop_action.sa_handler = stop;
+    stop_action.sa_mask = ending_set;
+    sigaddset(&stop_action.sa_mask, SIGTSTP);
+    stop_action.sa_flags = SA_RESTART;
+    struct sigaction continue_action {};
+    continue_action.sa_handler = continued;
+    sigemptyset(&continue_action.sa_mask);
+    continue_action.sa_flags = SA_RESTART;
+    for (std::size_t i = 0; i < job_signals.size(); ++i)
+        sigaction(job_signals[i], nullptr, &previous_job[i]);
+    // Without job control (an ignored SIGTSTP) nothing stops the game from the keyboard.
+    if (previous_job[0].sa_handler != SIG_IGN) sigaction(SIGTSTP, &stop_action, nullptr);
+    sigaction(SIGCONT, &continue_action, nullptr);
     return true;
 }
 
@@ -117,8 +212,8 @@ void arm_crash_restore(const std::string& restore_bytes, const termios& modes) {
         restoring_signals[restoring_count++] = signo;
     struct sigaction action {};
     action.sa_handler = restore_and_raise;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    action.sa_mask = ending_set;
+    action.sa_flags = 0;
     for (int i = 0; i < restoring_count; ++i) {
         const int signo = restoring_signals[i];
         sigaction(signo, nullptr, &previous_restoring[i]);
@@ -141,10 +236,54 @@ void uninstall() {
         sigaction(recorded_signals[i], &previous_recorded[i], nullptr);
     for (std::size_t i = 0; i < ignored_signals.size(); ++i)
         sigaction(ignored_signals[i], &previous_ignored[i], nullptr);
+    for (std::size_t i = 0; i < job_signals.size(); ++i)
+        sigaction(job_signals[i], &previous_job[i], nullptr);
     for (int& fd : wake_pipe) {
         if (fd >= 0) close(fd);
         fd = -1;
     }
+}
+
+// The ending signals and a stop, which would put the terminal back in the middle too.
+sigset_t giving_back_set() {
+    sigset_t set = ending_set;
+    sigaddset(&set, SIGTSTP);
+    return set;
+}
+
+void block_ending() {
+    const sigset_t set = giving_back_set();
+    sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+
+void release_ending() {
+    // A signal recorded first has already decided the exit status; the rest are dropped
+    // with the blocked signals when the program exits.
+    if (first_ending_signal != 0) return;
+    const sigset_t set = giving_back_set();
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void begin_drawing() {
+    drawing = 1;
+}
+
+void end_drawing() {
+    drawing = 0;
+    if (stop_deferred == 0) return;
+    stop_deferred = 0;
+    // As the handler would have, with the stop blocked meanwhile as it is there.
+    sigset_t blocked = ending_set, previous;
+    sigaddset(&blocked, SIGTSTP);
+    sigprocmask(SIG_BLOCK, &blocked, &previous);
+    stop_now();
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+bool take_continued() {
+    if (continued_pending == 0) return false;
+    continued_pending = 0;
+    return true;
 }
 
 int wake_fd() {

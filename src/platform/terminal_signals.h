@@ -2,8 +2,11 @@
 // recorded, and wake the keyboard's wait through a pipe; the keyboard acts on them. Every
 // other signal that would end the program (the crash signals, SIGQUIT, SIGUSR1, SIGALRM,
 // the real-time signals...) puts the terminal back with bytes prepared in advance, then
-// ends the program as it would have. SIGPIPE and SIGXFSZ are ignored, so that a write
-// that would raise them fails instead.
+// ends the program as it would have; every ending signal is blocked meanwhile, and the
+// first one received decides how the program ends. SIGTSTP puts the terminal back the
+// same way and stops the program; SIGCONT (after any stop) is recorded for the terminal
+// to take itself back. SIGPIPE and SIGXFSZ are ignored, so that a write that would raise
+// them fails instead.
 #pragma once
 
 #include <string>
@@ -21,6 +24,18 @@ bool install();
 void arm_crash_restore(const std::string& restore_bytes, const termios& modes);
 // Puts every disposition back as install found it and closes the pipe.
 void uninstall();
+
+// While the terminal is given back: every ending signal waits. release_ending lets them
+// act again, unless one was recorded first (the caller ends with its status anyway).
+void block_ending();
+void release_ending();
+
+// Around a drawing of the screen: a stop meanwhile waits for its end, so the terminal
+// is never given back in the middle of a control sequence.
+void begin_drawing();
+void end_drawing();
+// True once after each continue from a stop, whoever stopped the program.
+bool take_continued();
 
 // Readable when a recorded signal has arrived since the last drain.
 int wake_fd();

@@ -27,14 +27,22 @@ std::string printable(std::string_view arg) {
     return shown;
 }
 
+CommandLineReply unknown(std::string_view arg) {
+    return {BAD_USAGE_STATUS, "",
+            "reversi: unknown argument '" + printable(arg) + "' (see 'reversi --help')\n"};
+}
+
 }  // namespace
 
 CommandLineReply command_line_reply(std::span<const std::string_view> args) {
+    // "--" ends the options by convention; the game takes no operands after it either.
+    const bool options_ended = !args.empty() && args.front() == "--";
+    if (options_ended) args = args.subspan(1);
     if (args.empty()) return {};
+    if (options_ended) return unknown(args.front());
     if (args.front() == "--help") return {0, HELP_TEXT, ""};
     if (args.front() == "--version") return {0, std::string(PROGRAM_VERSION_TEXT) + "\n", ""};
-    return {BAD_USAGE_STATUS, "",
-            "reversi: unknown argument '" + printable(args.front()) + "' (see 'reversi --help')\n"};
+    return unknown(args.front());
 }
 
 std::optional<int> answer_command_line(int argc, char** argv) {

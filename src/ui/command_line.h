@@ -15,7 +15,7 @@ struct CommandLineReply {
 };
 
 // The game reads no options; only --help and --version are answered, and the first argument
-// decides, as getopt would stop at it.
+// decides, as getopt would stop at it. A leading "--" is skipped, and nothing may follow it.
 CommandLineReply command_line_reply(std::span<const std::string_view> args);
 
 // Writes the reply for main's arguments; returns the status when the game must not start.

@@ -110,13 +110,26 @@ bool ended(pid_t pid) {
     return paren != std::string::npos && stat.substr(paren + 2, 1) == "Z";
 }
 
+// An lp that talks to the terminal itself, as one asking for a password does: it writes
+// to /dev/tty and reads an answer from it, notes whether it could (the file `tty`), and
+// then takes the printout and finishes well.
+const char TALKING_LP[] =
+    "#!/bin/sh\n"
+    "d=\"$(dirname \"$0\")\"\n"
+    "if printf 'lp: Password for printing: ' >/dev/tty; then echo opened >\"$d/tty\";\n"
+    "else echo refused >\"$d/tty\"; fi\n"
+    "read -r answer </dev/tty\n"
+    "cat >/dev/null\n"
+    "echo $$ > \"$d/pid.new\"; mv \"$d/pid.new\" \"$d/pid\"\n";
+
 // The fake lp in the pane's bin/, found first on the game's PATH; whatever of it is
 // still running when the test ends is killed by its number.
 class HangingLp {
   public:
-    explicit HangingLp(const TmuxSession& tmux) : bin_(fs::path(tmux.directory()) / "bin") {
+    explicit HangingLp(const TmuxSession& tmux, const char* script = HANGING_LP)
+        : bin_(fs::path(tmux.directory()) / "bin") {
         fs::create_directory(bin_);
-        std::ofstream(bin_ / "lp") << HANGING_LP;
+        std::ofstream(bin_ / "lp") << script;
         fs::permissions(bin_ / "lp",
                         fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     }
@@ -129,6 +142,7 @@ class HangingLp {
 
     static std::string path_prefix() { return "PATH=\"$PWD/bin:$PATH\""; }
     bool started() const { return fs::exists(bin_ / "pid"); }
+    std::string tty() const { return read_all(bin_ / "tty"); }
     pid_t number(const char* name) const {
         const std::string text = read_all(bin_ / name);
         return text.empty() ? -1 : std::stoi(text);
@@ -157,6 +171,30 @@ TEST(Interrupted, AHangingLpAndItsChildAreGoneAfterPrinterError) {
         return p.row(22).starts_with("Printer Error") && at_prompt(p);
     }));
     EXPECT_TRUE(lp.all_ended());
+    tmux.send_keys({"q"});
+    ASSERT_TRUE(tmux.wait_for("the game's end", has_game_exit));
+    EXPECT_EQ(game_exit(tmux.last())->status, 0);
+}
+
+TEST(Interrupted, AnLpThatTalksToTheTerminalNeitherReachesTheScreenNorTakesKeys) {
+    TmuxSession tmux(game_command(HangingLp::path_prefix()));
+    HangingLp lp(tmux, TALKING_LP);
+    ASSERT_TRUE(tmux.wait_for("the prompt", at_prompt));
+    const PaneText before = tmux.capture();
+    tmux.send_keys({"p"});
+    ASSERT_TRUE(eventually("lp finished", [&] { return lp.started(); }));
+    EXPECT_EQ(lp.tty(), "refused\n");
+    // The cursor's move is drawn after anything lp wrote, so the pane shows both.
+    tmux.send_keys({"Right"});
+    ASSERT_TRUE(tmux.wait_for("the cursor on 1B", [](const PaneText& p) {
+        return square(p, 0, 1) == "██" || square(p, 0, 1) == "  ";
+    }));
+    const PaneText after = tmux.last();
+    for (int row = 1; row <= 25; ++row) {
+        if (row == 5) continue;  // the cursor's row
+        EXPECT_EQ(after.row(row), before.row(row)) << "row " << row << "\n" << after.dump();
+    }
+    EXPECT_TRUE(at_prompt(after)) << after.dump();
     tmux.send_keys({"q"});
     ASSERT_TRUE(tmux.wait_for("the game's end", has_game_exit));
     EXPECT_EQ(game_exit(tmux.last())->status, 0);

@@ -56,6 +56,23 @@ TEST(Signals, EveryEndingSignalRestoresTheTerminalAndEndsTheGameByIt) {
     }
 }
 
+// Ctrl-\ pressed again and again while the game is busy drawing: the later ones arrive
+// while the first one is putting the terminal back, and must not cut that short.
+TEST(Signals, ABurstOfQuitsWhileDrawingRestoresTheTerminalAndEndsByTheFirst) {
+    TmuxSession tmux(game_command());
+    ASSERT_TRUE(tmux.wait_for("first prompt", at_prompt));
+    // Thousands of arrows, in pieces tmux takes in one command each.
+    std::string paste;
+    for (int i = 0; i < 1000; ++i) paste += i % 2 == 0 ? "\x1b[C" : "\x1b[B";
+    for (int i = 0; i < 5; ++i) tmux.send_bytes(paste);
+    // One at a time, so that they do not merge into one signal before the game runs.
+    for (int i = 0; i < 10; ++i) tmux.send_bytes("\x1c");
+    ASSERT_TRUE(tmux.wait_for("the game's end", has_game_exit));
+    const GameExit exit = *game_exit(tmux.last());
+    EXPECT_EQ(exit.status, 128 + SIGQUIT);
+    expect_terminal_restored(tmux, exit);
+}
+
 // Over the file-size limit a save fails like any other: SIGXFSZ does not end the game.
 TEST(Signals, ASaveOverTheFileSizeLimitIsABadFileName) {
     TmuxSession tmux(game_command("ulimit -f 0;"));

@@ -196,17 +196,29 @@ TEST(Terminal, WithoutUtf8TheSidesAndTheCursorStayApart) {
     }));
 }
 
+// A locale variable naming a locale the system lacks leaves the others in force.
+TEST(Terminal, OneUnknownLocaleCategoryKeepsTheUtf8Board) {
+    TmuxSession tmux(game_command("env -u LC_ALL LANG=C.UTF-8 LC_TIME=xx_YY"));
+    ASSERT_TRUE(tmux.wait_for("the board's line characters", [](const PaneText& p) {
+        return p.row(4) == FIRST_SCREEN[2] && square(p, 3, 3) == HUMAN_DISC;
+    }));
+}
+
 TEST(Terminal, WithoutAUsableTerminalItExitsWithOneLineOnStandardError) {
     struct Case {
         const char* name;
-        const char* run;  // the game's command line; $GAME is the game
+        const char* run;    // the game's command line; $GAME is the game
+        const char* cause;  // what the line must say
     };
     const Case cases[] = {
-        {"stdin not a terminal", "$GAME </dev/null"},
-        {"stdout not a terminal", "$GAME >/dev/null"},
-        {"TERM dumb", "TERM=dumb $GAME"},
-        {"TERM unknown", "TERM=no-such-terminal $GAME"},
-        {"TERM unset", "env -u TERM $GAME"},
+        {"stdin not a terminal", "$GAME </dev/null", "terminal"},
+        {"stdout not a terminal", "$GAME >/dev/null", "terminal"},
+        {"TERM dumb", "TERM=dumb $GAME", "\"dumb\" cannot move the cursor"},
+        {"TERM unknown", "TERM=no-such-terminal $GAME", "unknown terminal type"},
+        {"TERM unset", "env -u TERM $GAME", "TERM is not set"},
+        // Room for the terminal type's check, none left once the game's own pipe is open.
+        {"too few descriptors", "(ulimit -n 5; exec $GAME)",
+         "cannot open the terminal: Too many open files"},
     };
     std::string script = "GAME=" + shell_quote(REVERSI_BINARY) + "; ";
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -231,6 +243,7 @@ TEST(Terminal, WithoutAUsableTerminalItExitsWithOneLineOnStandardError) {
         err << err_file.rdbuf();
         const std::string message = err.str();
         EXPECT_TRUE(message.starts_with("reversi: ")) << message;
+        EXPECT_NE(message.find(cases[i].cause), std::string::npos) << message;
         EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
     }
 }

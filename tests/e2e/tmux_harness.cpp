@@ -279,15 +279,17 @@ pid_t TmuxSession::wait_for_process(const std::string& executable,
 
 std::string game_command(std::string_view prefix, std::string_view suffix) {
     // A trapped signal is reset for the game, which catches it itself; an ignored one
-    // would stay ignored.
-    std::string command = "trap true INT; modes=$(stty -g); ";
+    // would stay ignored, as it is from the game's end on: keys typed after it (a burst
+    // of Ctrl-\) must not end the check of the modes or the sleep that keeps the pane.
+    std::string command = "trap true INT QUIT; modes=$(stty -g); ";
     command += prefix;
     command += " ";
     command += shell_quote(REVERSI_BINARY);
     command += " ";
     command += suffix;
     command +=
-        "; status=$?; if [ \"$(stty -g)\" = \"$modes\" ]; then kept=yes; else kept=no; fi; "
+        "; status=$?; trap '' INT QUIT; "
+        "if [ \"$(stty -g)\" = \"$modes\" ]; then kept=yes; else kept=no; fi; "
         "printf '";
     command += EXIT_MARK;
     command += "status=%d modes-kept=%s\\n' \"$status\" \"$kept\"; exec sleep 3600";

@@ -170,6 +170,27 @@ const TargetCase TARGET_CASES[] = {
      true,
      true,
      {"real/TARGET.BRD"}},
+    // Each link read where it stands: the texts joined are far past the longest path the
+    // system looks up at once, and each climbs out of its own directory.
+    {"a long chain of symbolic links with long texts",
+     [](const Scene& s) {
+         constexpr int LINKS = 38;
+         const std::string padding(300, '/');
+         s.dir("real", 0755, s.saver);
+         s.dir("links", 0755, s.saver);
+         s.file("real/TARGET.BRD", 0644, s.saver);
+         for (int i = 0; i < LINKS; ++i) {
+             const std::string next =
+                 i + 1 < LINKS ? "links/L" + std::to_string(i + 1) : std::string("real/TARGET.BRD");
+             s.link(".." + padding + next, "links/L" + std::to_string(i));
+         }
+         s.link("links/L0", "GAME.BRD");
+         return MADE;
+     },
+     "GAME.BRD",
+     true,
+     true,
+     {"real/TARGET.BRD"}},
     {"a dangling symbolic link",
      [](const Scene& s) {
          s.dir("real", 0755, s.saver);
