@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "platform/clock.h"
-#include "platform/posix_files.h"
+#include "platform/files/posix_files.h"
 #include "platform/printer.h"
 #include "platform/random.h"
-#include "platform/terminal.h"
-#include "platform/terminal_signals.h"
+#include "platform/terminal/signals.h"
+#include "platform/terminal/terminal.h"
 #include "ui/command_line.h"
 #include "ui/main_loop.h"
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/text_screen.h"
+#include "platform/screen/text_screen.h"
 
 // Read in order up to the entry "EOR", which is not shown. Every entry has at most 44
 // characters.

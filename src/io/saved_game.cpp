@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "io/value_reader.h"
-#include "platform/line_editor.h"
+#include "platform/keys/line_editor.h"
 
 namespace {
 

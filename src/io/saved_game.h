@@ -12,7 +12,7 @@
 
 #include "core/position.h"
 #include "platform/console.h"
-#include "platform/text_screen.h"
+#include "platform/screen/text_screen.h"
 #include "ui/next.h"
 
 inline constexpr char SAVE_PROMPT_TEXT[] = "Save Filename? ";

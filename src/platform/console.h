@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/text_screen.h"
+#include "platform/screen/text_screen.h"
 
 // One key as a poll delivers it. A character carries its code 1-255; an extended key is
 // the code 0 followed by a scan code, kept in `code`: 72, 80, 75, 77 for the arrows.

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "core/position.h"
-#include "platform/text_screen.h"
+#include "platform/screen/text_screen.h"
 #include "ui/game.h"
 
 // Code page 437 bytes used on the board.

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/key_map.h"
+#include "platform/keys/key_map.h"
 
 extern char** environ;
 

@@ -23,7 +23,7 @@
 
 #include "io/file_session.h"
 #include "io/saved_game.h"
-#include "platform/posix_files.h"
+#include "platform/files/posix_files.h"
 #include "support/boards.h"
 #include "support/screen_rows.h"
 #include "support/temp_dir.h"

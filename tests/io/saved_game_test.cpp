@@ -6,7 +6,7 @@
 
 #include "engine/weights.h"
 #include "io/file_session.h"
-#include "platform/posix_files.h"
+#include "platform/files/posix_files.h"
 #include "support/boards.h"
 #include "support/screen_rows.h"
 #include "support/temp_dir.h"

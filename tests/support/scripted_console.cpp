@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "platform/cp437.h"
+#include "platform/screen/cp437.h"
 
 void ScriptedKeyboard::press(Key key, int idle_polls) {
     events_.push_back(Event{false, key, {}, idle_polls});

@@ -11,7 +11,7 @@
 
 #include "platform/console.h"
 #include "platform/random.h"
-#include "platform/text_screen.h"
+#include "platform/screen/text_screen.h"
 
 class ScriptedKeyboard final : public Keyboard {
   public:

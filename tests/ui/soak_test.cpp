@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/scan_move.h"
-#include "platform/posix_files.h"
+#include "platform/files/posix_files.h"
 #include "support/scripted_console.h"
 #include "support/scripted_game.h"
 #include "support/temp_dir.h"

@@ -28,8 +28,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_tree.h"
-#include "platform/posix_files.h"
+#include "platform/files/file_tree.h"
+#include "platform/files/posix_files.h"
 #include "support/temp_dir.h"
 
 namespace {

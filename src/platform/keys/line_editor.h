@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/text_screen.h"
+#include "platform/screen/text_screen.h"
 
 // `cells` screen cells from `start` on, running on across row ends.
 struct TextField {

@@ -1,4 +1,4 @@
-#include "platform/file_replace.h"
+#include "platform/files/replace_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/new_file.h"
+#include "platform/files/new_file.h"
 
 namespace {
 

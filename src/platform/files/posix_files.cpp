@@ -1,4 +1,4 @@
-#include "platform/posix_files.h"
+#include "platform/files/posix_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/file_replace.h"
+#include "platform/files/replace_file.h"
 
 namespace {
 

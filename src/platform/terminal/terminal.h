@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/console.h"
-#include "platform/text_screen.h"
+#include "platform/screen/text_screen.h"
 
 class Terminal : public Keyboard {
   public:

@@ -25,7 +25,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/key_map.h"
+#include "platform/keys/key_map.h"
 
 class KeyDecoder {
   public:

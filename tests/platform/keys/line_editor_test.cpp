@@ -1,11 +1,11 @@
 // Editing a typed line in a screen field that never scrolls the screen.
-#include "platform/line_editor.h"
+#include "platform/keys/line_editor.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/cp437.h"
+#include "platform/screen/cp437.h"
 #include "support/scripted_console.h"
 
 namespace {

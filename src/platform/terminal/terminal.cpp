@@ -1,4 +1,4 @@
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 
 // Functions rather than macros: curses' move() and clear() would swallow std::move and
 // TextScreen::clear.
@@ -22,10 +22,10 @@
 #include <cwchar>
 #include <deque>
 
-#include "platform/cp437.h"
-#include "platform/key_decoder.h"
-#include "platform/key_map.h"
-#include "platform/terminal_signals.h"
+#include "platform/keys/key_decoder.h"
+#include "platform/keys/key_map.h"
+#include "platform/screen/cp437.h"
+#include "platform/terminal/signals.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Files on the real file system: whole replacement, and reading regular files only.
-#include "platform/posix_files.h"
+#include "platform/files/posix_files.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,6 +1,6 @@
-#include "platform/key_map.h"
+#include "platform/keys/key_map.h"
 
-#include "platform/cp437.h"
+#include "platform/screen/cp437.h"
 
 namespace {
 

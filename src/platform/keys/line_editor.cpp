@@ -1,9 +1,9 @@
-#include "platform/line_editor.h"
+#include "platform/keys/line_editor.h"
 
 #include <algorithm>
 #include <cassert>
 
-#include "platform/cp437.h"
+#include "platform/screen/cp437.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The bytes a terminal sends, and the keys the game and the line editor get from them.
-#include "platform/key_decoder.h"
+#include "platform/keys/key_decoder.h"
 
 #include <gtest/gtest.h>
 

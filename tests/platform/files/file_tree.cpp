@@ -1,4 +1,4 @@
-#include "platform/file_tree.h"
+#include "platform/files/file_tree.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
