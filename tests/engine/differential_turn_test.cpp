@@ -10,22 +10,10 @@
 #include "engine/weights.h"
 #include "platform/random.h"
 #include "support/boards.h"
+#include "support/counting_random.h"
 #include "support/reference_engine.h"
 
 namespace {
-
-class CountingRandom final : public Random {
-  public:
-    explicit CountingRandom(std::uint64_t seed) : inner_(seed) {}
-    double next_unit() override {
-        ++draws;
-        return inner_.next_unit();
-    }
-    int draws = 0;
-
-  private:
-    SeededRandom inner_;
-};
 
 std::string text_of(const Board& board) {
     std::string text;

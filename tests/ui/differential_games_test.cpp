@@ -11,25 +11,13 @@
 #include <string>
 
 #include "support/boards.h"
+#include "support/counting_random.h"
 #include "support/key_scripts.h"
 #include "support/reference_engine.h"
 #include "support/screen_rows.h"
 #include "support/scripted_game.h"
 
 namespace {
-
-class CountingRandom final : public Random {
-  public:
-    explicit CountingRandom(std::uint64_t seed) : inner_(seed) {}
-    double next_unit() override {
-        ++draws;
-        return inner_.next_unit();
-    }
-    int draws = 0;
-
-  private:
-    SeededRandom inner_;
-};
 
 enum class Strategy { first_legal, last_legal, random, best_for_human };
 
