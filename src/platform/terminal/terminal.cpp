@@ -6,26 +6,21 @@
 #include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
-#include <deque>
 
-#include "platform/keys/key_decoder.h"
 #include "platform/keys/key_map.h"
-#include "platform/screen/cp437.h"
+#include "platform/terminal/input.h"
+#include "platform/terminal/renderer.h"
 #include "platform/terminal/signals.h"
+#include "platform/terminal/terminfo.h"
 
 namespace {
 
@@ -33,68 +28,9 @@ using SteadyClock = std::chrono::steady_clock;
 
 // How long one of the game's keyboard polls lasts.
 constexpr auto POLL_LENGTH = std::chrono::milliseconds(1);
-// Long enough for an escape sequence to arrive whole, short enough that a lone Escape
-// does not hold up the blink.
-constexpr int ESCAPE_DELAY_MS = 25;
-// How often the game looks whether it is back in the foreground, where nothing tells it
-// (a shell's fg sends SIGCONT, but not every job control does).
-constexpr int BACKGROUND_CHECK_MS = 200;
-// Readable-but-empty wake-ups in a row that mean the terminal is gone (end of input).
-constexpr int LOST_AFTER_EMPTY_READS = 8;
-// What one read takes from the terminal at most; more waits for the next.
-constexpr std::size_t READ_CHUNK = 256;
 
 // Ctrl-L: the screen drawn again whole, as in any full-screen program.
 constexpr TerminalKey REPAINT_KEY = typed_key(0x0C);
-
-constexpr int MIN_ROWS = SCREEN_ROWS - 1;
-constexpr int MIN_COLS = SCREEN_COLS;
-
-// The terminal database's names for the keys the game or the line editor uses. They add
-// to the standard forms the decoder knows, never replace them.
-struct NamedKey {
-    const char* capability;
-    SpecialKey key;
-};
-constexpr std::array terminfo_keys{
-    NamedKey{"kcuu1", SpecialKey::up},         NamedKey{"kcud1", SpecialKey::down},
-    NamedKey{"kcub1", SpecialKey::left},       NamedKey{"kcuf1", SpecialKey::right},
-    NamedKey{"khome", SpecialKey::home},       NamedKey{"kend", SpecialKey::end},
-    NamedKey{"kdch1", SpecialKey::delete_key}, NamedKey{"kich1", SpecialKey::insert},
-    NamedKey{"kent", SpecialKey::enter},       NamedKey{"kf1", SpecialKey::f1},
-    NamedKey{"kf2", SpecialKey::f2},           NamedKey{"kf3", SpecialKey::f3},
-    NamedKey{"kf4", SpecialKey::f4},           NamedKey{"kf5", SpecialKey::f5},
-};
-
-// A terminfo string without its padding ("$<5>"), to be written as it is.
-std::string terminfo_bytes(const char* capability) {
-    const char* s = tigetstr(capability);
-    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
-    std::string out;
-    for (; *s != '\0'; ++s) {
-        if (s[0] == '$' && s[1] == '<') {
-            const char* close = std::strchr(s, '>');
-            if (close != nullptr) {
-                s = close;
-                continue;
-            }
-        }
-        out += *s;
-    }
-    return out;
-}
-
-// `bytes` without any `drop` in it.
-std::string without(std::string bytes, std::string_view drop) {
-    for (std::size_t at = bytes.find(drop); at != std::string::npos; at = bytes.find(drop, at))
-        bytes.erase(at, drop.size());
-    return bytes;
-}
-
-std::string terminfo_bytes_or(const char* capability, const char* standard) {
-    std::string bytes = terminfo_bytes(capability);
-    return bytes.empty() ? standard : bytes;
-}
 
 bool write_all(int fd, const std::string& bytes) {
     std::size_t done = 0;
@@ -107,35 +43,6 @@ bool write_all(int fd, const std::string& bytes) {
     return true;
 }
 
-// The lack of descriptors or memory behind a failure of the terminal library, which reports
-// only that it found no terminal type (and leaves errno at its last path tried); 0 when
-// the system has room and the failure is the type's own. A descriptor is tried for the
-// one, errno after the failure tells the other.
-int system_shortage(int error_after) {
-    const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (probe < 0) return errno;
-    ::close(probe);
-    return error_after == ENOMEM ? ENOMEM : 0;
-}
-
-// Why the terminal named by TERM cannot show the game, or nothing when it can.
-std::optional<std::string> terminal_type_problem(const char* term) {
-    int error = 0;
-    errno = 0;
-    if (setupterm(term, STDOUT_FILENO, &error) != OK) {
-        if (const int shortage = system_shortage(errno))
-            return std::string("cannot read the terminal type: ") + std::strerror(shortage);
-        if (error < 0) return std::string("no terminal database found");
-        return "unknown terminal type \"" + std::string(term) + "\"";
-    }
-    const char* cup = tigetstr("cup");
-    const bool addressable =
-        cup != nullptr && cup != reinterpret_cast<const char*>(-1) && tigetflag("hc") <= 0;
-    del_curterm(cur_term);
-    if (!addressable) return "terminal type \"" + std::string(term) + "\" cannot move the cursor";
-    return std::nullopt;
-}
-
 // Each category the environment names, one by one: setlocale(LC_ALL, "") fails as a
 // whole when one of them names a locale the system lacks, and would take the character
 // type (and with it the board's line characters) down with it.
@@ -146,19 +53,13 @@ void use_environment_locale() {
         std::setlocale(category, "");
 }
 
-// How the 25 screen rows fit the terminal: as they are from 25 rows on; at exactly 24
-// rows without row 2, which the game never writes; below that not at all.
-enum class Layout : std::uint8_t { whole, without_row_2, too_small };
-
-Layout layout_for(int rows, int cols) {
-    if (rows < MIN_ROWS || cols < MIN_COLS) return Layout::too_small;
-    return rows == MIN_ROWS ? Layout::without_row_2 : Layout::whole;
-}
-
+// The session with the terminal: takes it over, lends it to the shell over a stop and
+// takes it back, and gives it back at the end; the keyboard's waits, between the input
+// and the renderer.
 class CursesTerminal final : public Terminal {
   public:
     CursesTerminal(TextScreen& screen, SCREEN* curses, const termios& shell_modes)
-        : screen_(screen), curses_(curses), shell_modes_(shell_modes) {}
+        : renderer_(screen), curses_(curses), shell_modes_(shell_modes) {}
     ~CursesTerminal() override { restore(); }
     CursesTerminal(const CursesTerminal&) = delete;
     CursesTerminal& operator=(const CursesTerminal&) = delete;
@@ -168,55 +69,33 @@ class CursesTerminal final : public Terminal {
     Key poll() override { return wait(1).key; }
     WaitResult wait(int max_polls) override;
     TextKey read_text_key() override;
-    bool closed() const override { return end_status_.has_value(); }
+    bool closed() const override { return input_.closed(); }
 
     void render() override;
     void restore() override;
     void restore_leaving_screen() override;
-    std::optional<int> end_status() const override { return end_status_; }
+    std::optional<int> end_status() const override { return input_.end_status(); }
     bool take_input_while_busy() override;
 
     // Draws every cell again from the game's copy, whatever is on the terminal now.
     void repaint_whole_screen();
 
   private:
-    enum class Woke : std::uint8_t { input, timeout, closed };
-
     Woke next_input(std::optional<SteadyClock::time_point> deadline, TerminalKey& key);
-    std::optional<TerminalKey> next_decoded();
     bool take_foreground();
     bool give_back();
-    bool read_terminal();
     void stop_flow_control();
-    void take_new_size();
-    void draw_size_notice();
-    void send_changes();
-    void place_caret();
-    int terminal_row(int screen_row) const;
-    // A row without its trailing blanks, and any cells, as this terminal shows them.
-    std::string row_text(int row) const;
-    std::string cells_text(std::string bytes) const;
 
-    TextScreen& screen_;
+    TerminalInput input_;
+    ScreenRenderer renderer_;
     SCREEN* curses_;
     termios shell_modes_;
     // The game's own modes, kept apart: after a stop the terminal holds the shell's.
     termios game_modes_{};
     bool active_ = true;
     bool background_ = false;
-    bool utf8_ = false;
-    std::array<cchar_t, 256> wide_cells_{};
-    std::array<chtype, 256> ascii_cells_{};
-    Layout layout_ = Layout::whole;
-    bool full_redraw_ = true;
-    bool caret_shown_ = false;
-    int empty_reads_ = 0;
-    KeyDecoder decoder_{false};
-    SteadyClock::time_point escape_deadline_{};
-    std::optional<int> end_status_;
     std::string clear_bytes_;
     std::string modes_on_, modes_off_;
-    std::deque<TerminalKey> typed_ahead_;
 };
 
 void CursesTerminal::start() {
@@ -231,22 +110,9 @@ void CursesTerminal::start() {
     stop_flow_control();
     tcgetattr(STDIN_FILENO, &game_modes_);
 
-    utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    decoder_ = KeyDecoder(utf8_);
-    for (const NamedKey& k : terminfo_keys) decoder_.add_key(terminfo_bytes(k.capability), k.key);
-    for (int byte = 0; byte < 256; ++byte) {
-        const Cp437Glyph& glyph = cp437_glyph(static_cast<std::uint8_t>(byte));
-        ascii_cells_[byte] = static_cast<unsigned char>(glyph.ascii);
-        wchar_t wide[2] = {static_cast<unsigned char>(glyph.ascii), 0};
-        std::mbstate_t state{};
-        wchar_t decoded = 0;
-        if (utf8_ &&
-            std::mbrtowc(&decoded, glyph.utf8.data(), glyph.utf8.size(), &state) ==
-                glyph.utf8.size() &&
-            wcwidth(decoded) == 1)
-            wide[0] = decoded;
-        setcchar(&wide_cells_[byte], wide, A_NORMAL, 0, nullptr);
-    }
+    const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    input_.start(utf8);
+    renderer_.start(utf8);
 
     clear_bytes_ = terminfo_bytes("clear");
     // The keys are read by the decoder, which knows every form, so ncurses' keypad mode is
@@ -260,7 +126,6 @@ void CursesTerminal::start() {
     terminal_signals::arm_crash_restore(
         terminfo_bytes("sgr0") + terminfo_bytes("cnorm") + modes_off_ + terminfo_bytes("rmcup"),
         shell_modes_);
-    layout_ = layout_for(LINES, COLS);
 }
 
 WaitResult CursesTerminal::wait(int max_polls) {
@@ -293,136 +158,41 @@ TextKey CursesTerminal::read_text_key() {
 
 // Waits for one key until the deadline, or for ever without one. Resizes are dealt with
 // on the way and the wait goes on; keys typed while the terminal is too small are
-// dropped, since the player cannot see what they would do. The same poll waits out the
-// escape delay of a key that has not come whole.
-CursesTerminal::Woke CursesTerminal::next_input(std::optional<SteadyClock::time_point> deadline,
-                                                TerminalKey& key) {
+// dropped, since the player cannot see what they would do.
+Woke CursesTerminal::next_input(std::optional<SteadyClock::time_point> deadline, TerminalKey& key) {
     for (;;) {
-        if (closed()) return Woke::closed;
-        if (const int signo = terminal_signals::ending_signal(); signo != 0) {
-            end_status_ = 128 + signo;
-            return Woke::closed;
-        }
+        if (input_.ended()) return Woke::closed;
         // In the background the keyboard is the shell's: a read would stop the game.
         const bool foreground = take_foreground();
         if (terminal_signals::take_resize()) {
-            take_new_size();
+            renderer_.take_new_size();
             render();
         }
-        if (std::optional<TerminalKey> decoded = next_decoded()) {
+        if (std::optional<TerminalKey> decoded = input_.next_key()) {
             if (*decoded == REPAINT_KEY) {
                 repaint_whole_screen();
                 continue;
             }
-            if (layout_ == Layout::too_small) continue;
+            if (renderer_.too_small()) continue;
             key = *decoded;
             return Woke::input;
         }
-        const auto now = SteadyClock::now();
-        if (decoder_.waiting() && now >= escape_deadline_) {
-            decoder_.time_passed();
-            continue;
-        }
-        std::optional<SteadyClock::time_point> until = deadline;
-        if (decoder_.waiting())
-            until = std::min(deadline.value_or(escape_deadline_), escape_deadline_);
-        int timeout_ms = -1;
-        if (until) {
-            const auto left = *until - now;
-            if (left <= SteadyClock::duration::zero()) return Woke::timeout;
-            timeout_ms =
-                static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
-        }
-        if (!foreground)
-            timeout_ms =
-                timeout_ms < 0 ? BACKGROUND_CHECK_MS : std::min(timeout_ms, BACKGROUND_CHECK_MS);
-        pollfd fds[2] = {{foreground ? STDIN_FILENO : -1, POLLIN, 0},
-                         {terminal_signals::wake_fd(), POLLIN, 0}};
-        if (::poll(fds, 2, timeout_ms) < 0) {
-            if (errno == EINTR || errno == EAGAIN) continue;
-            end_status_ = TERMINAL_LOST_STATUS;
-            return Woke::closed;
-        }
-        if (fds[1].revents != 0) terminal_signals::drain_wake();
-        if ((fds[0].revents & POLLHUP) != 0) {
-            end_status_ = HANGUP_STATUS;
-            return Woke::closed;
-        }
-        if ((fds[0].revents & (POLLERR | POLLNVAL)) != 0) {
-            end_status_ = TERMINAL_LOST_STATUS;
-            return Woke::closed;
-        }
-        if ((fds[0].revents & POLLIN) == 0) {
-            empty_reads_ = 0;
-        } else if (!read_terminal()) {
-            return Woke::closed;
-        }
+        const Woke woke = input_.wait(deadline, foreground);
+        if (woke != Woke::input) return woke;
     }
-}
-
-std::optional<TerminalKey> CursesTerminal::next_decoded() {
-    if (typed_ahead_.empty()) return decoder_.take();
-    const TerminalKey key = typed_ahead_.front();
-    typed_ahead_.pop_front();
-    return key;
 }
 
 bool CursesTerminal::take_input_while_busy() {
     if (closed()) return false;
     // In the background the keyboard is the shell's: a read would stop the game.
     if (!take_foreground()) return true;
-    pollfd fd{STDIN_FILENO, POLLIN, 0};
-    if (::poll(&fd, 1, 0) > 0) {
-        if ((fd.revents & POLLHUP) != 0) {
-            end_status_ = HANGUP_STATUS;
-            return false;
-        }
-        if ((fd.revents & (POLLERR | POLLNVAL)) != 0) {
-            end_status_ = TERMINAL_LOST_STATUS;
-            return false;
-        }
-        if ((fd.revents & POLLIN) != 0 && !read_terminal()) return false;
-    }
-    while (std::optional<TerminalKey> key = decoder_.take()) {
+    if (!input_.read_waiting()) return false;
+    while (std::optional<TerminalKey> key = input_.take_decoded()) {
         if (*key == REPAINT_KEY)
             repaint_whole_screen();
         else
-            typed_ahead_.push_back(*key);
+            input_.keep_for_later(*key);
     }
-    return true;
-}
-
-// Hands what the terminal has to the decoder, without blocking: poll said it is readable,
-// and FIONREAD says how much is there. False once the terminal is gone: hung up, at an
-// end of input that lasts (readable yet empty, again and again: things like ssh can leave
-// a dead tty behind, and polling it again would spin), or failing to read.
-bool CursesTerminal::read_terminal() {
-    int waiting = 0;
-    if (ioctl(STDIN_FILENO, FIONREAD, &waiting) != 0) {
-        end_status_ = HANGUP_STATUS;
-        return false;
-    }
-    if (waiting <= 0) {
-        if (++empty_reads_ < LOST_AFTER_EMPTY_READS) return true;
-        end_status_ = TERMINAL_LOST_STATUS;
-        return false;
-    }
-    char buffer[READ_CHUNK];
-    const ssize_t n = read(STDIN_FILENO, buffer,
-                           std::min<std::size_t>(sizeof buffer, static_cast<std::size_t>(waiting)));
-    if (n < 0) {
-        if (errno == EINTR || errno == EAGAIN) return true;
-        end_status_ = errno == EIO ? HANGUP_STATUS : TERMINAL_LOST_STATUS;
-        return false;
-    }
-    if (n == 0) {
-        if (++empty_reads_ < LOST_AFTER_EMPTY_READS) return true;
-        end_status_ = TERMINAL_LOST_STATUS;
-        return false;
-    }
-    empty_reads_ = 0;
-    decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
-    escape_deadline_ = SteadyClock::now() + std::chrono::milliseconds(ESCAPE_DELAY_MS);
     return true;
 }
 
@@ -457,107 +227,15 @@ bool CursesTerminal::take_foreground() {
 }
 
 void CursesTerminal::repaint_whole_screen() {
-    full_redraw_ = true;
+    renderer_.redraw_all();
     render();
-}
-
-void CursesTerminal::take_new_size() {
-    winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
-        resizeterm(size.ws_row, size.ws_col);
-    layout_ = layout_for(LINES, COLS);
-    full_redraw_ = true;
 }
 
 void CursesTerminal::render() {
     if (!active_ || !take_foreground()) return;
     terminal_signals::begin_drawing();
-    if (full_redraw_) {
-        full_redraw_ = false;
-        erase();
-        clearok(curscr, TRUE);
-        screen_.mark_all_changed();
-        if (layout_ == Layout::too_small) draw_size_notice();
-    }
-    if (layout_ != Layout::too_small) send_changes();
-    screen_.clear_changes();
-    place_caret();
-    refresh();
-    if (screen_.take_bells() > 0) beep();
+    renderer_.draw();
     terminal_signals::end_drawing();
-}
-
-void CursesTerminal::draw_size_notice() {
-    const std::string notice[] = {
-        "Terminal too small: " + std::to_string(COLS) + "x" + std::to_string(LINES),
-        "Reversi needs " + std::to_string(MIN_COLS) + "x" + std::to_string(MIN_ROWS) + ".",
-        "Enlarge it to go on.",
-    };
-    for (int i = 0; i < static_cast<int>(std::size(notice)) && i < LINES; ++i)
-        mvaddnstr(i, 0, notice[i].c_str(), COLS);
-}
-
-void CursesTerminal::send_changes() {
-    std::array<cchar_t, SCREEN_COLS> wide{};
-    std::array<chtype, SCREEN_COLS + 1> ascii{};
-    for (int row = 1; row <= SCREEN_ROWS; ++row) {
-        const int y = terminal_row(row);
-        if (y < 0) continue;
-        for (int col = 1; col <= SCREEN_COLS;) {
-            if (!screen_.changed(row, col)) {
-                ++col;
-                continue;
-            }
-            int n = 0;
-            for (; col + n <= SCREEN_COLS && screen_.changed(row, col + n); ++n) {
-                const std::uint8_t byte = screen_.at(row, col + n);
-                wide[n] = wide_cells_[byte];
-                ascii[n] = ascii_cells_[byte];
-            }
-            if (utf8_)
-                mvadd_wchnstr(y, col - 1, wide.data(), n);
-            else
-                mvaddchnstr(y, col - 1, ascii.data(), n);
-            col += n;
-        }
-    }
-}
-
-// The terminal's cursor shows only while a line of text is typed; the game draws its own.
-void CursesTerminal::place_caret() {
-    const std::optional<ScreenPoint> caret = screen_.caret();
-    const int y = caret ? terminal_row(caret->row) : -1;
-    const bool show = y >= 0;
-    if (show) move(y, std::clamp(caret->col, 1, SCREEN_COLS) - 1);
-    if (show != caret_shown_) {
-        leaveok(stdscr, show ? FALSE : TRUE);
-        curs_set(show ? 1 : 0);
-        caret_shown_ = show;
-    }
-}
-
-int CursesTerminal::terminal_row(int screen_row) const {
-    switch (layout_) {
-        case Layout::whole:
-            return screen_row - 1;
-        case Layout::without_row_2:
-            return screen_row == 1 ? 0 : screen_row == 2 ? -1 : screen_row - 2;
-        case Layout::too_small:
-            break;
-    }
-    return -1;
-}
-
-std::string CursesTerminal::row_text(int row) const {
-    std::string bytes = screen_.row_bytes(row);
-    while (!bytes.empty() && (bytes.back() == ' ' || bytes.back() == '\0')) bytes.pop_back();
-    return cells_text(bytes);
-}
-
-std::string CursesTerminal::cells_text(std::string bytes) const {
-    if (utf8_) return cp437_to_utf8(bytes);
-    for (char& ch : bytes) ch = cp437_glyph(static_cast<std::uint8_t>(ch)).ascii;
-    return bytes;
 }
 
 void CursesTerminal::restore() {
@@ -591,16 +269,7 @@ bool CursesTerminal::give_back() {
 
 void CursesTerminal::restore_leaving_screen() {
     if (!give_back()) return;
-    // The terminal's cursor ends where the screen's write position is, so whatever
-    // follows the game (the shell's prompt) comes where the game's next text would.
-    const ScreenPoint end = screen_.position();
-    std::string out = clear_bytes_;
-    for (int row = 1; row < end.row; ++row) out += row_text(row) + '\n';
-    if (end.col > SCREEN_COLS)
-        out += row_text(end.row) + '\n';
-    else
-        out += cells_text(screen_.row_bytes(end.row).substr(0, end.col - 1));
-    write_all(STDOUT_FILENO, out);
+    write_all(STDOUT_FILENO, clear_bytes_ + renderer_.closing_copy());
     terminal_signals::release_ending();
 }
 

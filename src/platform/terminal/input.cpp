@@ -1,0 +1,160 @@
+#include "platform/terminal/input.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <string_view>
+
+#include "platform/terminal/signals.h"
+#include "platform/terminal/terminal.h"
+#include "platform/terminal/terminfo.h"
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Long enough for an escape sequence to arrive whole, short enough that a lone Escape
+// does not hold up the blink.
+constexpr int ESCAPE_DELAY_MS = 25;
+// How often the game looks whether it is back in the foreground, where nothing tells it
+// (a shell's fg sends SIGCONT, but not every job control does).
+constexpr int BACKGROUND_CHECK_MS = 200;
+// Readable-but-empty wake-ups in a row that mean the terminal is gone (end of input).
+constexpr int LOST_AFTER_EMPTY_READS = 8;
+// What one read takes from the terminal at most; more waits for the next.
+constexpr std::size_t READ_CHUNK = 256;
+
+// The terminal database's names for the keys the game or the line editor uses. They add
+// to the standard forms the decoder knows, never replace them.
+struct NamedKey {
+    const char* capability;
+    SpecialKey key;
+};
+constexpr std::array terminfo_keys{
+    NamedKey{"kcuu1", SpecialKey::up},         NamedKey{"kcud1", SpecialKey::down},
+    NamedKey{"kcub1", SpecialKey::left},       NamedKey{"kcuf1", SpecialKey::right},
+    NamedKey{"khome", SpecialKey::home},       NamedKey{"kend", SpecialKey::end},
+    NamedKey{"kdch1", SpecialKey::delete_key}, NamedKey{"kich1", SpecialKey::insert},
+    NamedKey{"kent", SpecialKey::enter},       NamedKey{"kf1", SpecialKey::f1},
+    NamedKey{"kf2", SpecialKey::f2},           NamedKey{"kf3", SpecialKey::f3},
+    NamedKey{"kf4", SpecialKey::f4},           NamedKey{"kf5", SpecialKey::f5},
+};
+
+}  // namespace
+
+void TerminalInput::start(bool utf8) {
+    decoder_ = KeyDecoder(utf8);
+    for (const NamedKey& k : terminfo_keys) decoder_.add_key(terminfo_bytes(k.capability), k.key);
+}
+
+bool TerminalInput::ended() {
+    if (closed()) return true;
+    if (const int signo = terminal_signals::ending_signal(); signo != 0) {
+        end_status_ = 128 + signo;
+        return true;
+    }
+    return false;
+}
+
+std::optional<TerminalKey> TerminalInput::next_key() {
+    if (typed_ahead_.empty()) return decoder_.take();
+    const TerminalKey key = typed_ahead_.front();
+    typed_ahead_.pop_front();
+    return key;
+}
+
+// The same poll waits out the escape delay of a key that has not come whole.
+Woke TerminalInput::wait(std::optional<SteadyClock::time_point> deadline, bool foreground) {
+    const auto now = SteadyClock::now();
+    if (decoder_.waiting() && now >= escape_deadline_) {
+        decoder_.time_passed();
+        return Woke::input;
+    }
+    std::optional<SteadyClock::time_point> until = deadline;
+    if (decoder_.waiting()) until = std::min(deadline.value_or(escape_deadline_), escape_deadline_);
+    int timeout_ms = -1;
+    if (until) {
+        const auto left = *until - now;
+        if (left <= SteadyClock::duration::zero()) return Woke::timeout;
+        timeout_ms = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+    }
+    if (!foreground)
+        timeout_ms =
+            timeout_ms < 0 ? BACKGROUND_CHECK_MS : std::min(timeout_ms, BACKGROUND_CHECK_MS);
+    pollfd fds[2] = {{foreground ? STDIN_FILENO : -1, POLLIN, 0},
+                     {terminal_signals::wake_fd(), POLLIN, 0}};
+    if (::poll(fds, 2, timeout_ms) < 0) {
+        if (errno == EINTR || errno == EAGAIN) return Woke::input;
+        end_status_ = TERMINAL_LOST_STATUS;
+        return Woke::closed;
+    }
+    if (fds[1].revents != 0) terminal_signals::drain_wake();
+    if ((fds[0].revents & POLLHUP) != 0) {
+        end_status_ = HANGUP_STATUS;
+        return Woke::closed;
+    }
+    if ((fds[0].revents & (POLLERR | POLLNVAL)) != 0) {
+        end_status_ = TERMINAL_LOST_STATUS;
+        return Woke::closed;
+    }
+    if ((fds[0].revents & POLLIN) == 0) {
+        empty_reads_ = 0;
+    } else if (!read_terminal()) {
+        return Woke::closed;
+    }
+    return Woke::input;
+}
+
+bool TerminalInput::read_waiting() {
+    pollfd fd{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&fd, 1, 0) > 0) {
+        if ((fd.revents & POLLHUP) != 0) {
+            end_status_ = HANGUP_STATUS;
+            return false;
+        }
+        if ((fd.revents & (POLLERR | POLLNVAL)) != 0) {
+            end_status_ = TERMINAL_LOST_STATUS;
+            return false;
+        }
+        if ((fd.revents & POLLIN) != 0 && !read_terminal()) return false;
+    }
+    return true;
+}
+
+// Hands what the terminal has to the decoder, without blocking: poll said it is readable,
+// and FIONREAD says how much is there. False once the terminal is gone: hung up, at an
+// end of input that lasts (readable yet empty, again and again: things like ssh can leave
+// a dead tty behind, and polling it again would spin), or failing to read.
+bool TerminalInput::read_terminal() {
+    int waiting = 0;
+    if (ioctl(STDIN_FILENO, FIONREAD, &waiting) != 0) {
+        end_status_ = HANGUP_STATUS;
+        return false;
+    }
+    if (waiting <= 0) {
+        if (++empty_reads_ < LOST_AFTER_EMPTY_READS) return true;
+        end_status_ = TERMINAL_LOST_STATUS;
+        return false;
+    }
+    char buffer[READ_CHUNK];
+    const ssize_t n = read(STDIN_FILENO, buffer,
+                           std::min<std::size_t>(sizeof buffer, static_cast<std::size_t>(waiting)));
+    if (n < 0) {
+        if (errno == EINTR || errno == EAGAIN) return true;
+        end_status_ = errno == EIO ? HANGUP_STATUS : TERMINAL_LOST_STATUS;
+        return false;
+    }
+    if (n == 0) {
+        if (++empty_reads_ < LOST_AFTER_EMPTY_READS) return true;
+        end_status_ = TERMINAL_LOST_STATUS;
+        return false;
+    }
+    empty_reads_ = 0;
+    decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+    escape_deadline_ = SteadyClock::now() + std::chrono::milliseconds(ESCAPE_DELAY_MS);
+    return true;
+}

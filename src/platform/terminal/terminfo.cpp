@@ -1,0 +1,64 @@
+#include "platform/terminal/terminfo.h"
+
+// Functions rather than macros: curses' move() and clear() would swallow std::move and
+// TextScreen::clear.
+#define NCURSES_NOMACROS
+#include <curses.h>
+#include <fcntl.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+std::string terminfo_bytes(const char* capability) {
+    const char* s = tigetstr(capability);
+    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
+    std::string out;
+    for (; *s != '\0'; ++s) {
+        if (s[0] == '$' && s[1] == '<') {
+            const char* close = std::strchr(s, '>');
+            if (close != nullptr) {
+                s = close;
+                continue;
+            }
+        }
+        out += *s;
+    }
+    return out;
+}
+
+std::string without(std::string bytes, std::string_view drop) {
+    for (std::size_t at = bytes.find(drop); at != std::string::npos; at = bytes.find(drop, at))
+        bytes.erase(at, drop.size());
+    return bytes;
+}
+
+std::string terminfo_bytes_or(const char* capability, const char* standard) {
+    std::string bytes = terminfo_bytes(capability);
+    return bytes.empty() ? standard : bytes;
+}
+
+int system_shortage(int error_after) {
+    const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (probe < 0) return errno;
+    ::close(probe);
+    return error_after == ENOMEM ? ENOMEM : 0;
+}
+
+std::optional<std::string> terminal_type_problem(const char* term) {
+    int error = 0;
+    errno = 0;
+    if (setupterm(term, STDOUT_FILENO, &error) != OK) {
+        if (const int shortage = system_shortage(errno))
+            return std::string("cannot read the terminal type: ") + std::strerror(shortage);
+        if (error < 0) return std::string("no terminal database found");
+        return "unknown terminal type \"" + std::string(term) + "\"";
+    }
+    const char* cup = tigetstr("cup");
+    const bool addressable =
+        cup != nullptr && cup != reinterpret_cast<const char*>(-1) && tigetflag("hc") <= 0;
+    del_curterm(cur_term);
+    if (!addressable) return "terminal type \"" + std::string(term) + "\" cannot move the cursor";
+    return std::nullopt;
+}

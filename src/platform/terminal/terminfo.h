@@ -1,0 +1,22 @@
+// The terminal database: the strings of the terminal type in use, and why a type cannot
+// serve the game.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// A terminfo string without its padding ("$<5>"), to be written as it is; empty when the
+// type lacks it.
+std::string terminfo_bytes(const char* capability);
+std::string terminfo_bytes_or(const char* capability, const char* standard);
+// `bytes` without any `drop` in it.
+std::string without(std::string bytes, std::string_view drop);
+
+// The lack of descriptors or memory behind a failure of the terminal library, which reports
+// only that it found no terminal type (and leaves errno at its last path tried); 0 when
+// the system has room and the failure is the type's own. A descriptor is tried for the
+// one, errno after the failure tells the other.
+int system_shortage(int error_after);
+// Why the terminal named by TERM cannot show the game, or nothing when it can.
+std::optional<std::string> terminal_type_problem(const char* term);
