@@ -278,17 +278,19 @@ pid_t TmuxSession::wait_for_process(const std::string& executable,
 }
 
 std::string game_command(std::string_view prefix, std::string_view suffix) {
-    // A trapped signal is reset for the game, which catches it itself; an ignored one
-    // would stay ignored, as it is from the game's end on: keys typed after it (a burst
-    // of Ctrl-\) must not end the check of the modes or the sleep that keeps the pane.
-    std::string command = "trap true INT QUIT; modes=$(stty -g); ";
+    // The shell ignores Ctrl-C and Ctrl-\ from the start, so that no key typed at any
+    // moment (a burst of Ctrl-\ outliving the game) can end the check of the modes or
+    // the sleep that keeps the pane; env gives the game back the default actions, which
+    // it then catches itself. A trap instead would leave a moment at the game's end when
+    // the shell itself can be caught out.
+    std::string command = "trap '' INT QUIT; modes=$(stty -g); ";
     command += prefix;
-    command += " ";
+    command += " env --default-signal=INT,QUIT ";
     command += shell_quote(REVERSI_BINARY);
     command += " ";
     command += suffix;
     command +=
-        "; status=$?; trap '' INT QUIT; "
+        "; status=$?; "
         "if [ \"$(stty -g)\" = \"$modes\" ]; then kept=yes; else kept=no; fi; "
         "printf '";
     command += EXIT_MARK;
