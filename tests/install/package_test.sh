@@ -50,18 +50,22 @@ copy_tree() {
     fi
 }
 
-# Both builds in $1, run through the command in $2 and on (empty: as this user). The
-# packager's build runs the unit tests; `make package` is asked for none, which must not
-# change a byte.
+# Both builds in $2, run through the command in $3 and on (empty: as this user). The
+# packager's build runs the unit tests when $1 is "check"; `make package` is asked for
+# none, and neither must change a byte.
 build_both() {
-    dir=$1
-    shift
+    check=$1
+    dir=$2
+    shift 2
     copy_tree "$dir/pkg/reversi"
     copy_tree "$dir/a/longer/path/reversi"
     test $# -eq 0 || chown -R "$user:$group" "$dir"
-    "$@" sh -c 'cd "$1/pkg/reversi" && dpkg-buildpackage -us -uc -b' sh "$dir" \
+    options=$DEB_BUILD_OPTIONS
+    test "$check" = check || options="$options nocheck"
+    "$@" env DEB_BUILD_OPTIONS="$options" \
+        sh -c 'cd "$1/pkg/reversi" && dpkg-buildpackage -us -uc -b' sh "$dir" \
         >"$dir/build.log" 2>&1 || { cat "$dir/build.log"; exit 1; }
-    grep -q '100% tests passed' "$dir/build.log" ||
+    test "$check" != check || grep -q '100% tests passed' "$dir/build.log" ||
         { cat "$dir/build.log"; echo "the package build ran no tests"; exit 1; }
     "$@" make -s -C "$dir/a/longer/path/reversi" package BUILD_DIR=build \
         DEB_BUILD_OPTIONS="$DEB_BUILD_OPTIONS nocheck" >"$dir/build.log" 2>&1 ||
@@ -73,7 +77,7 @@ build_both() {
     done
 }
 
-build_both "$scratch/self"
+build_both check "$scratch/self"
 user=nobody
 if test "$(id -u)" = 0 && command -v setpriv >/dev/null 2>&1 && id "$user" >/dev/null 2>&1; then
     group=$(id -g "$user")
@@ -83,7 +87,9 @@ if test "$(id -u)" = 0 && command -v setpriv >/dev/null 2>&1 && id "$user" >/dev
         TMPDIR=$scratch/user/tmp"
     # Split on purpose: the command and its arguments.
     if $as_user test -w "$scratch/user/tmp"; then
-        build_both "$scratch/user" $as_user
+        # The tests ran in the build above; here what counts is that the user's builds
+        # work and give the same bytes.
+        build_both nocheck "$scratch/user" $as_user
         echo "built again as $user: same bytes"
     else
         echo "not built again as $user: a directory above $scratch is closed to it"
