@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the Debian package the packager's way (dpkg-buildpackage -us -uc -b) and with
-# `make package`, from copies of the tree at two different paths, as this user and, when
-# run as root, again as an ordinary user: every build must give the same bytes. Then checks
+# `make package`, from copies of the tree at two different paths; run as root, the packager's
+# build is made again and `make package` made only as an ordinary user. Every build must
+# give the same bytes. Then checks
 # what the package holds, lintian's verdict, the desktop entry and the AppStream metainfo,
 # and runs the installed-package tests of debian/tests against the unpacked package.
 set -eu
@@ -50,15 +51,13 @@ copy_tree() {
     fi
 }
 
-# Both builds in $2, run through the command in $3 and on (empty: as this user). The
-# packager's build runs the unit tests when $1 is "check"; `make package` is asked for
-# none, and neither must change a byte.
-build_both() {
+# The packager's build in $2/pkg, run through the command in $3 and on (empty: as this
+# user), with the unit tests when $1 is "check"; nocheck must not change a byte.
+packager_build() {
     check=$1
     dir=$2
     shift 2
     copy_tree "$dir/pkg/reversi"
-    copy_tree "$dir/a/longer/path/reversi"
     test $# -eq 0 || chown -R "$user:$group" "$dir"
     options=$DEB_BUILD_OPTIONS
     test "$check" = check || options="$options nocheck"
@@ -67,18 +66,33 @@ build_both() {
         >"$dir/build.log" 2>&1 || { cat "$dir/build.log"; exit 1; }
     test "$check" != check || grep -q '100% tests passed' "$dir/build.log" ||
         { cat "$dir/build.log"; echo "the package build ran no tests"; exit 1; }
+    same_bytes "$dir/pkg"
+}
+
+# `make package` at another path under $1, run through the command in $2 and on.
+make_package() {
+    dir=$1
+    shift
+    copy_tree "$dir/a/longer/path/reversi"
+    test $# -eq 0 || chown -R "$user:$group" "$dir/a"
     "$@" make -s -C "$dir/a/longer/path/reversi" package BUILD_DIR=build \
         DEB_BUILD_OPTIONS="$DEB_BUILD_OPTIONS nocheck" >"$dir/build.log" 2>&1 ||
         { cat "$dir/build.log"; exit 1; }
+    same_bytes "$dir/a/longer/path/reversi/build"
+}
+
+same_bytes() {
     for file in $deb $dbgsym; do
-        cmp "$scratch/self/pkg/$file" "$dir/pkg/$file" &&
-            cmp "$scratch/self/pkg/$file" "$dir/a/longer/path/reversi/build/$file" ||
-            { echo "builds of $file differ"; exit 1; }
+        cmp "$scratch/self/pkg/$file" "$1/$file" || { echo "builds of $file differ"; exit 1; }
     done
 }
 
-build_both check "$scratch/self"
+# The packager's build with its tests here; then, where an ordinary user can be switched
+# to, both builds again as that user (the tests have run: what counts there is that the
+# builds work without root and give the same bytes), else `make package` here.
+packager_build check "$scratch/self"
 user=nobody
+again_as_user=no
 if test "$(id -u)" = 0 && command -v setpriv >/dev/null 2>&1 && id "$user" >/dev/null 2>&1; then
     group=$(id -g "$user")
     mkdir -p "$scratch/user/home" "$scratch/user/tmp"
@@ -87,16 +101,17 @@ if test "$(id -u)" = 0 && command -v setpriv >/dev/null 2>&1 && id "$user" >/dev
         TMPDIR=$scratch/user/tmp"
     # Split on purpose: the command and its arguments.
     if $as_user test -w "$scratch/user/tmp"; then
-        # The tests ran in the build above; here what counts is that the user's builds
-        # work and give the same bytes.
-        build_both nocheck "$scratch/user" $as_user
-        echo "built again as $user: same bytes"
+        packager_build nocheck "$scratch/user" $as_user
+        make_package "$scratch/user" $as_user
+        again_as_user=yes
+        echo "built again as $user, both ways: same bytes"
     else
         echo "not built again as $user: a directory above $scratch is closed to it"
     fi
 else
     echo "not built again as an ordinary user: that needs root, setpriv and a user $user"
 fi
+test $again_as_user = yes || make_package "$scratch/self"
 
 deb=$scratch/self/pkg/$deb
 expected="./usr/games/reversi -rwxr-xr-x root/root
