@@ -28,9 +28,9 @@ class LpPrinter final : public Printer {
     // A spooler that has not finished after timeout_ms is killed and counts as a failure.
     explicit LpPrinter(int timeout_ms = LP_TIMEOUT_MS, PrintStop stop = {})
         : timeout_ms_(timeout_ms), stop_(std::move(stop)) {}
-    // Runs `lp` with no shell and a fixed argument list, in a process group of its own
-    // (out of the terminal's foreground group); its output goes to the null device so
-    // nothing reaches the game's screen. Fails when lp is missing, exits with a status
+    // Runs `lp` with no shell and a fixed argument list, in a session of its own without
+    // the terminal; its output goes to the null device so nothing reaches the game's
+    // screen. Fails when lp is missing, exits with a status
     // other than 0, is ended by a signal, does not finish in time or is stopped; in the
     // last two cases the whole group is killed, so nothing lp started stays behind.
     IoResult print(std::string_view text) override;

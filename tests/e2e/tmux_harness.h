@@ -126,7 +126,7 @@ class TmuxSession {
 // A shell command for TmuxSession: runs the game (with `prefix` in front of it, such as
 // "TERM=dumb", and `suffix` after it, such as "</dev/null"), then prints one line that
 // game_exit reads, and keeps the pane open so the screen stays for capture. The shell
-// outlives a Ctrl-C or Ctrl-\\ typed into the pane, which ends only the game.
+// outlives a Ctrl-C or Ctrl-\ typed into the pane, which ends only the game.
 std::string game_command(std::string_view prefix = {}, std::string_view suffix = {});
 
 struct GameExit {

@@ -28,9 +28,13 @@ std::string temporary_name() {
     return name;
 }
 
-// Gives an unnamed file a name; linking the descriptor itself would need privileges.
-int link_unnamed(int fd, int dir_fd, const std::string& name) {
-    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+// The open file as a path; linking the descriptor itself would need privileges.
+std::string proc_path(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// Gives an unnamed file, by its path under /proc, a name.
+int link_unnamed(const std::string& proc, int dir_fd, const std::string& name) {
     return ::linkat(AT_FDCWD, proc.c_str(), dir_fd, name.c_str(), AT_SYMLINK_FOLLOW);
 }
 
@@ -50,7 +54,8 @@ bool names_our_file(int fd, int dir_fd, const std::string& leaf) {
 // comes back through a pipe of the two alone, not as its exit status, which whatever
 // runs the game (a memory checker, say) may change.
 bool link_and_rename(int fd, int dir_fd, const std::string& temp, const std::string& leaf) {
-    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    // Made before the fork: the child only makes system calls.
+    const std::string proc = proc_path(fd);
     int result_pipe[2];
     if (::pipe2(result_pipe, O_CLOEXEC) != 0) return false;
     const pid_t pid = ::fork();
@@ -64,7 +69,7 @@ bool link_and_rename(int fd, int dir_fd, const std::string& temp, const std::str
     if (pid == 0) {
         ::setpgid(0, 0);
         int error = 0;
-        if (::linkat(AT_FDCWD, proc.c_str(), dir_fd, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        if (link_unnamed(proc, dir_fd, temp) != 0) {
             error = errno;
         } else if (::renameat(dir_fd, temp.c_str(), dir_fd, leaf.c_str()) != 0) {
             error = errno;
@@ -115,7 +120,7 @@ bool open_new_file(int dir_fd, mode_t mode, NewFile& file) {
 
 bool put_in_place(NewFile& file, int dir_fd, const std::string& leaf, bool replace) {
     if (file.temp_name.empty()) {
-        if (!replace) return link_unnamed(file.fd.get(), dir_fd, leaf) == 0;
+        if (!replace) return link_unnamed(proc_path(file.fd.get()), dir_fd, leaf) == 0;
         for (int attempt = 0; attempt < 100; ++attempt) {
             if (link_and_rename(file.fd.get(), dir_fd, temporary_name(), leaf)) return true;
             if (errno != EEXIST) return false;

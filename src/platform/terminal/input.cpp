@@ -93,36 +93,30 @@ Woke TerminalInput::wait(std::optional<SteadyClock::time_point> deadline, bool f
         return Woke::closed;
     }
     if (fds[1].revents != 0) terminal_signals::drain_wake();
-    if ((fds[0].revents & POLLHUP) != 0) {
-        end_status_ = HANGUP_STATUS;
-        return Woke::closed;
-    }
-    if ((fds[0].revents & (POLLERR | POLLNVAL)) != 0) {
-        end_status_ = TERMINAL_LOST_STATUS;
-        return Woke::closed;
-    }
-    if ((fds[0].revents & POLLIN) == 0) {
-        empty_reads_ = 0;
-    } else if (!read_terminal()) {
-        return Woke::closed;
-    }
-    return Woke::input;
+    return take_events(fds[0].revents) ? Woke::input : Woke::closed;
 }
 
 bool TerminalInput::read_waiting() {
     pollfd fd{STDIN_FILENO, POLLIN, 0};
-    if (::poll(&fd, 1, 0) > 0) {
-        if ((fd.revents & POLLHUP) != 0) {
-            end_status_ = HANGUP_STATUS;
-            return false;
-        }
-        if ((fd.revents & (POLLERR | POLLNVAL)) != 0) {
-            end_status_ = TERMINAL_LOST_STATUS;
-            return false;
-        }
-        if ((fd.revents & POLLIN) != 0 && !read_terminal()) return false;
+    return ::poll(&fd, 1, 0) <= 0 || take_events(fd.revents);
+}
+
+// What poll said of the tty: a hang-up, a failure, or bytes to read. False once the
+// terminal is gone.
+bool TerminalInput::take_events(short revents) {
+    if ((revents & POLLHUP) != 0) {
+        end_status_ = HANGUP_STATUS;
+        return false;
     }
-    return true;
+    if ((revents & (POLLERR | POLLNVAL)) != 0) {
+        end_status_ = TERMINAL_LOST_STATUS;
+        return false;
+    }
+    if ((revents & POLLIN) == 0) {
+        empty_reads_ = 0;
+        return true;
+    }
+    return read_terminal();
 }
 
 // Hands what the terminal has to the decoder, without blocking: poll said it is readable,

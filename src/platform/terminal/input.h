@@ -38,6 +38,7 @@ class TerminalInput {
     bool read_waiting();
 
   private:
+    bool take_events(short revents);
     bool read_terminal();
 
     KeyDecoder decoder_{false};

@@ -142,6 +142,13 @@ void stop(int) {
     stop_now();
 }
 
+// The ending signals and a stop, which would put the terminal back in the middle too.
+sigset_t giving_back_set() {
+    sigset_t set = ending_set;
+    sigaddset(&set, SIGTSTP);
+    return set;
+}
+
 void continued(int) {
     const int saved_errno = errno;
     continued_pending = 1;
@@ -244,13 +251,6 @@ void uninstall() {
     }
 }
 
-// The ending signals and a stop, which would put the terminal back in the middle too.
-sigset_t giving_back_set() {
-    sigset_t set = ending_set;
-    sigaddset(&set, SIGTSTP);
-    return set;
-}
-
 void block_ending() {
     const sigset_t set = giving_back_set();
     sigprocmask(SIG_BLOCK, &set, nullptr);
@@ -273,8 +273,8 @@ void end_drawing() {
     if (stop_deferred == 0) return;
     stop_deferred = 0;
     // As the handler would have, with the stop blocked meanwhile as it is there.
-    sigset_t blocked = ending_set, previous;
-    sigaddset(&blocked, SIGTSTP);
+    const sigset_t blocked = giving_back_set();
+    sigset_t previous;
     sigprocmask(SIG_BLOCK, &blocked, &previous);
     stop_now();
     sigprocmask(SIG_SETMASK, &previous, nullptr);
