@@ -149,8 +149,13 @@ class PtyGame {
         winsize size{25, cols, 0, 0};
         ioctl(master_, TIOCSWINSZ, &size);
     }
+    // Has the shell take the terminal ('S') or give it to the game ('G'), and waits until
+    // it has: a signal sent before then would find the terminal still with the other.
     void tell_shell(char command) {
         if (write(commands_, &command, 1) != 1) ADD_FAILURE() << "the shell is gone";
+        const pid_t owner = command == 'S' ? shell_ : game_;
+        EXPECT_TRUE(eventually("the terminal with its new owner",
+                               [&] { return tcgetpgrp(master_) == owner; }));
     }
     // The shell's status once the game has ended, reading what the game writes meanwhile.
     int status() {
