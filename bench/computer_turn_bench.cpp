@@ -9,7 +9,7 @@
 #include "core/position.h"
 #include "engine/computer_turn.h"
 #include "engine/weights.h"
-#include "platform/random.h"
+#include "platform/services/seeded_random.h"
 
 namespace {
 

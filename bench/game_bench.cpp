@@ -10,7 +10,7 @@
 #include "core/scan_move.h"
 #include "engine/computer_turn.h"
 #include "engine/weights.h"
-#include "platform/random.h"
+#include "platform/services/seeded_random.h"
 
 namespace {
 

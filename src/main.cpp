@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "platform/clock.h"
 #include "platform/files/posix_files.h"
-#include "platform/printer.h"
-#include "platform/random.h"
+#include "platform/services/clock.h"
+#include "platform/services/printer.h"
+#include "platform/services/seeded_random.h"
 #include "platform/terminal/signals.h"
 #include "platform/terminal/terminal.h"
 #include "ui/command_line.h"

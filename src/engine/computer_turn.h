@@ -9,7 +9,7 @@
 #include "core/position.h"
 #include "engine/engine_state.h"
 #include "engine/weights.h"
-#include "platform/console.h"
+#include "platform/random.h"
 
 // The human replies the search looks at, in this order: the corners, the other squares of
 // rows 1 and 8, of columns A and H, then the inner corners.
@@ -37,8 +37,8 @@ class TurnObserver {
     virtual void on_verdict(Verdict) {}
 };
 
-// The candidate accepted so far: best_square (-1, -1) while there is none, and the score
-// a later candidate has to reach.
+// The candidate accepted so far: (-1, -1) while there is none, and the score a later
+// candidate has to reach.
 struct Choice {
     int row = -1, col = -1;
     int best_score = 0;

@@ -8,7 +8,6 @@ namespace {
 
 constexpr char CELL_SYMBOLS[] = ".OX";
 constexpr char LINE_END[] = "\r\n";
-constexpr int STATUS_ROW = 22;
 
 }  // namespace
 
@@ -41,13 +40,4 @@ std::string printed_board(const Board& board) {
     out += LINE_END;
     out += LINE_END;
     return out;
-}
-
-IoResult print_command(const Board& board, Console& console) {
-    IoResult printed = console.printer.print(printed_board(board));
-    if (!printed.ok) {
-        console.screen.locate(STATUS_ROW, 1);
-        console.screen.write(PRINTER_ERROR_TEXT);
-    }
-    return printed;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/local_time.h"
+#include "platform/random.h"
 #include "platform/screen/text_screen.h"
 
 // One key as a poll delivers it. A character carries its code 1-255; an extended key is
@@ -100,22 +102,10 @@ class Printer {
     virtual IoResult print(std::string_view text) = 0;
 };
 
-struct LocalTime {
-    int hour = 0, minute = 0, second = 0;
-    int month = 1, day = 1, year = 1970;
-};
-
 class Clock {
   public:
     virtual ~Clock() = default;
     virtual LocalTime now() = 0;
-};
-
-class Random {
-  public:
-    virtual ~Random() = default;
-    // Uniform in [0, 1).
-    virtual double next_unit() = 0;
 };
 
 struct Console {

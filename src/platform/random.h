@@ -1,16 +1,9 @@
-// The program's pseudo-random source: the same fixed seed at every start, never the clock,
-// so the same keys from start-up always meet the same answers.
+// The random source the computer draws from when its weighing leaves a tie.
 #pragma once
 
-#include <cstdint>
-
-#include "platform/console.h"
-
-class SeededRandom final : public Random {
+class Random {
   public:
-    explicit SeededRandom(std::uint64_t seed = 0) : state_(seed) {}
-    double next_unit() override;
-
-  private:
-    std::uint64_t state_;
+    virtual ~Random() = default;
+    // Uniform in [0, 1).
+    virtual double next_unit() = 0;
 };

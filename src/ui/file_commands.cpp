@@ -1,11 +1,69 @@
 #include "ui/file_commands.h"
 
-#include "io/closing_screen.h"
+#include <optional>
+
 #include "io/printed_board.h"
 #include "io/saved_game.h"
+#include "ui/closing_screen.h"
+#include "ui/line_editor.h"
 #include "ui/screen_map.h"
 
 namespace {
+
+// The echo stays in what the prompt's tail erases: the prompt row after the prompt and
+// the next row up to column 70.
+constexpr ScreenPoint LAST_NAME_CELL{PROMPT_ROW + 1, 70};
+
+TextField name_field(int prompt_length) {
+    const auto linear = [](ScreenPoint p) { return (p.row - 1) * SCREEN_COLS + (p.col - 1); };
+    const ScreenPoint start{PROMPT_ROW, prompt_length + 1};
+    return {start, linear(LAST_NAME_CELL) - linear(start) + 1};
+}
+
+// The typed name, empty when none was given; nothing when the keyboard closed.
+std::optional<std::string> read_file_name(Console& console, std::string_view prompt) {
+    TextScreen& screen = console.screen;
+    screen.locate(PROMPT_ROW, 1);
+    screen.write(prompt);
+    const TextField field = name_field(static_cast<int>(prompt.size()));
+    std::optional<std::string> typed =
+        read_edited_line(console.keyboard, screen, field, FILE_NAME_MAX_CHARS);
+    if (typed) screen.locate(PROMPT_ROW + 1, 1);
+    return typed;
+}
+
+// How Save or Load ended: the prompt continues from it.
+enum class FileOutcome {
+    done,       // the file was written, or the position replaced
+    cancelled,  // an empty name: nothing touched, nothing to say
+    failed,     // continue with file_error_handler; nothing was changed
+    closed,     // the keyboard closed while the name was typed
+};
+
+FileOutcome save_board(const Board& board, Console& console) {
+    const std::optional<std::string> typed = read_file_name(console, SAVE_PROMPT_TEXT);
+    if (!typed) return FileOutcome::closed;
+    if (typed->empty()) return FileOutcome::cancelled;
+    const IoResult written = console.files.replace_file(
+        file_name_for(*typed), saved_game_bytes(board, console.clock.now()));
+    return written.ok ? FileOutcome::done : FileOutcome::failed;
+}
+
+FileOutcome load_board(Position& position, Console& console) {
+    const std::optional<std::string> typed = read_file_name(console, LOAD_PROMPT_TEXT);
+    if (!typed) return FileOutcome::closed;
+    if (typed->empty()) return FileOutcome::cancelled;
+    const std::optional<std::string> bytes =
+        console.files.read_file(file_name_for(*typed), SAVED_GAME_MAX_BYTES);
+    if (!bytes) return FileOutcome::failed;
+    // Checked whole before anything changes, so a bad file leaves the game as it was.
+    const std::optional<Board> board = board_from_saved_game(*bytes);
+    if (!board) return FileOutcome::failed;
+    position.board = *board;
+    position.search_window = WHOLE_BOARD_WINDOW;
+    position.disc_count = count_discs(position.board);
+    return FileOutcome::done;
+}
 
 // Save and Load end alike except on success: Save simply resumes, Load shows the new
 // position through refresh_and_resume.
@@ -16,9 +74,7 @@ Next after_file_command(FileOutcome outcome, Next on_success, UiState& ui, TextS
         case FileOutcome::cancelled:
             return Next::resume_prompt;
         case FileOutcome::failed:
-            // The message stays until the next key accepted at the prompt.
-            ui.status_line_dirty = true;
-            return file_error_handler(screen);
+            return file_error_handler(ui, screen);
         case FileOutcome::closed:
             break;
     }
@@ -27,13 +83,19 @@ Next after_file_command(FileOutcome outcome, Next on_success, UiState& ui, TextS
 
 }  // namespace
 
-Next save_command_at_prompt(Game& game, Console& console) {
-    return after_file_command(save_command(game.position.board, console), Next::resume_prompt,
+std::string file_name_for(std::string_view typed) {
+    std::string name(typed);
+    if (name.find('.') == std::string::npos) name += ".BRD";
+    return name;
+}
+
+Next save_command(Game& game, Console& console) {
+    return after_file_command(save_board(game.position.board, console), Next::resume_prompt,
                               game.ui, console.screen);
 }
 
-Next load_command_at_prompt(Game& game, Console& console) {
-    const FileOutcome outcome = load_command(game.position, console);
+Next load_command(Game& game, Console& console) {
+    const FileOutcome outcome = load_board(game.position, console);
     if (outcome == FileOutcome::done) {
         // A pass is refused from now on while the human can move.
         game.engine.forfeit_check = 1;
@@ -42,8 +104,12 @@ Next load_command_at_prompt(Game& game, Console& console) {
     return after_file_command(outcome, Next::refresh_and_resume, game.ui, console.screen);
 }
 
-Next print_command_at_prompt(Game& game, Console& console) {
-    if (!print_command(game.position.board, console).ok) game.ui.status_line_dirty = true;
+Next print_command(Game& game, Console& console) {
+    if (!console.printer.print(printed_board(game.position.board)).ok) {
+        console.screen.locate(STATUS_ROW, 1);
+        console.screen.write(PRINTER_ERROR_TEXT);
+        game.ui.status_line_dirty = true;
+    }
     return Next::main_prompt;
 }
 
@@ -52,4 +118,12 @@ Next quit_command(Game& game, Console& console) {
     game.ui.closing_notice_shown = true;
     game.ui.exit_status = 0;
     return Next::end;
+}
+
+Next file_error_handler(UiState& ui, TextScreen& screen) {
+    screen.locate(STATUS_ROW, 1);
+    screen.write(BAD_FILE_NAME_TEXT);
+    // The message stays until the next key accepted at the prompt.
+    ui.status_line_dirty = true;
+    return Next::resume_prompt;
 }

@@ -6,7 +6,7 @@
 #include "core/scan_move.h"
 #include "engine/weights.h"
 #include "ui/commands.h"
-#include "ui/computer_display.h"
+#include "ui/computer_turn_screen.h"
 #include "ui/editor.h"
 #include "ui/file_commands.h"
 #include "ui/read_key.h"
@@ -18,8 +18,8 @@ using Command = Next (*)(Game&, Console&);
 
 // Indexed by the letter's position in command_letters "SLMFERPQB".
 constexpr Command commands[] = {
-    save_command_at_prompt, load_command_at_prompt,  moves_command, forfeit_command, edit_board,
-    restart_command,        print_command_at_prompt, quit_command,  back_command,
+    save_command,    load_command,  moves_command, forfeit_command, edit_board,
+    restart_command, print_command, quit_command,  back_command,
 };
 static_assert(std::size(commands) == sizeof(command_letters) - 1);
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "e2e/tmux_harness.h"
-#include "platform/printer.h"
+#include "platform/services/printer.h"
 
 namespace e2e {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "engine/computer_turn.h"
 #include "engine/weights.h"
-#include "platform/random.h"
+#include "platform/services/seeded_random.h"
 #include "support/boards.h"
 #include "support/counting_random.h"
 #include "support/reference_engine.h"

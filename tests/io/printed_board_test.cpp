@@ -1,12 +1,9 @@
-// The printed board and the Print command.
+// The printed board.
 #include "io/printed_board.h"
 
 #include <gtest/gtest.h>
 
-#include "io/file_session.h"
 #include "support/boards.h"
-#include "support/screen_rows.h"
-#include "ui/screen_map.h"
 
 namespace {
 
@@ -52,39 +49,6 @@ TEST(PrintedBoard, EmptyAndCrowdedBoards) {
     const std::string legend = "     X = 20 (COMPUTER)    O = 32 (HUMAN)";
     EXPECT_EQ(legend.size(), 40u);
     EXPECT_EQ(printed_board(board_from(crowded)), printout(crowded, legend));
-}
-
-TEST(PrintCommand, SendsTheBoardAndChangesNothing) {
-    ScriptedGame reference;
-    reference.run("m");
-    ScriptedGame s;
-    s.run("mpp");
-    ASSERT_EQ(s.sc.printer.printouts.size(), 2u);
-    EXPECT_EQ(s.sc.printer.printouts[0], printed_board(board_from(start_picture())));
-    EXPECT_EQ(s.sc.printer.printouts[1], s.sc.printer.printouts[0]);
-    expect_same_state(s.game, reference.game, "print");
-    // The marks stay; only the Moves message went when the next key was accepted.
-    for (int row = 1; row <= 25; ++row) {
-        if (row == MESSAGE_ROW) continue;
-        EXPECT_EQ(s.sc.row(row), reference.sc.row(row)) << "row " << row;
-    }
-    EXPECT_EQ(s.sc.row(MESSAGE_ROW), row_with({}));
-    EXPECT_FALSE(s.game.ui.status_line_dirty);
-}
-
-TEST(PrintCommand, FailingPrinterSaysSoAndPlayGoesOn) {
-    ScriptedGame s;
-    s.sc.printer.fail = true;
-    s.run("p");
-    EXPECT_EQ(s.sc.row(STATUS_ROW), row_with({{1, "Printer Error               "}}));
-    EXPECT_TRUE(s.game.ui.status_line_dirty);
-    EXPECT_EQ(picture_of(s.game.position.board), start_picture());
-
-    ScriptedGame t;
-    t.sc.printer.fail = true;
-    t.run("pm");
-    EXPECT_EQ(t.sc.row(STATUS_ROW), row_with({})) << "erased after the next accepted key";
-    EXPECT_EQ(t.sc.row(MESSAGE_ROW), row_with({{32, "Possible Moves"}}));
 }
 
 }  // namespace

@@ -6,19 +6,22 @@ set -eu
 root=${1:-$(dirname "$0")/../..}
 cd "$root/src"
 
-# Which folders a folder's files may include from, itself included. The game's layers see
-# the platform's interfaces and its pure rooms (screen, keys), never files/ or terminal/,
-# which only the program puts together.
+# What a folder's files may include, itself included: a folder, or one header of a folder.
+# The game's layers see the platform's pure part (its interfaces, the screen, the keys),
+# never files/, services/ or terminal/, which only the program puts together; io turns
+# boards into bytes and needs of the platform only the time a saved game records, and
+# the engine only the random source.
 allowed() {
   case $1 in
     platform/screen) echo "platform/screen" ;;
     platform/keys) echo "platform/keys platform/screen platform" ;;
-    platform/files) echo "platform/files platform platform/screen" ;;
-    platform/terminal) echo "platform/terminal platform platform/keys platform/screen" ;;
     platform) echo "platform platform/screen" ;;
+    platform/files) echo "platform/files platform platform/screen" ;;
+    platform/services) echo "platform/services platform platform/screen" ;;
+    platform/terminal) echo "platform/terminal platform platform/keys platform/screen platform/files" ;;
     core) echo "core" ;;
-    engine) echo "engine core platform platform/screen platform/keys" ;;
-    io) echo "io core platform platform/screen platform/keys" ;;
+    engine) echo "engine core platform/random.h" ;;
+    io) echo "io core platform/local_time.h" ;;
     ui) echo "ui core engine io platform platform/screen platform/keys" ;;
     *) echo "" ;;
   esac
@@ -31,9 +34,7 @@ for file in $(find . -mindepth 2 \( -name '*.h' -o -name '*.cpp' \) | sed 's|^\.
   for target in $(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file"); do
     to=${target%/*}
     why="$dir may not use $to"
-    for a in $(allowed "$dir"); do [ "$to" = "$a" ] && why=; done
-    # io's commands say where play continues, and take only that header from ui.
-    [ "$dir/$target" = "io/ui/next.h" ] && why=
+    for a in $(allowed "$dir"); do [ "$to" = "$a" ] || [ "$target" = "$a" ] && why=; done
     if [ -n "$why" ]; then
       echo "src/$file: includes \"$target\", but $why"
       faults=$((faults + 1))

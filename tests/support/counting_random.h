@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/random.h"
+#include "platform/services/seeded_random.h"
 
 class CountingRandom final : public Random {
   public:

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/random.h"
 #include "platform/screen/text_screen.h"
+#include "platform/services/seeded_random.h"
 
 class ScriptedKeyboard final : public Keyboard {
   public:

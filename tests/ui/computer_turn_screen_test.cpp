@@ -1,5 +1,7 @@
 // The computer's turn as the player sees it: the status line, the flash, the redraw and
 // the verdict.
+#include "ui/computer_turn_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,7 +14,6 @@
 #include "support/screen_rows.h"
 #include "support/scripted_console.h"
 #include "support/scripted_game.h"
-#include "ui/computer_display.h"
 #include "ui/main_loop.h"
 #include "ui/read_key.h"
 #include "ui/screen_map.h"

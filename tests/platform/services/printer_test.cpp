@@ -1,5 +1,5 @@
 // The lp printer against fake `lp` scripts put first on PATH.
-#include "platform/printer.h"
+#include "platform/services/printer.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

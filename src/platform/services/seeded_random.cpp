@@ -1,4 +1,4 @@
-#include "platform/random.h"
+#include "platform/services/seeded_random.h"
 
 // splitmix64: tiny, well mixed, and identical on every platform and library version,
 // unlike the distributions of <random>.

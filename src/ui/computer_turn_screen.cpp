@@ -1,4 +1,4 @@
-#include "ui/computer_display.h"
+#include "ui/computer_turn_screen.h"
 
 #include <string>
 

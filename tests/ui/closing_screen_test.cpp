@@ -1,10 +1,10 @@
 // The closing notice in its box, and Quit.
-#include "io/closing_screen.h"
+#include "ui/closing_screen.h"
 
 #include <gtest/gtest.h>
 
-#include "io/file_session.h"
 #include "support/screen_rows.h"
+#include "ui/file_session.h"
 
 namespace {
 

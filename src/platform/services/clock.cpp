@@ -1,4 +1,4 @@
-#include "platform/clock.h"
+#include "platform/services/clock.h"
 
 #include <ctime>
 

@@ -1,5 +1,5 @@
 // Editing a typed line in a screen field that never scrolls the screen.
-#include "platform/keys/line_editor.h"
+#include "ui/line_editor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/printer.h"
+#include "platform/services/printer.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "platform/keys/line_editor.h"
+#include "ui/line_editor.h"
 
 #include <algorithm>
 #include <cassert>

@@ -1,4 +1,4 @@
-#include "io/file_session.h"
+#include "ui/file_session.h"
 
 #include <gtest/gtest.h>
 

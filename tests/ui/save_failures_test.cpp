@@ -21,12 +21,12 @@
 #include <optional>
 #include <string>
 
-#include "io/file_session.h"
 #include "io/saved_game.h"
 #include "platform/files/posix_files.h"
 #include "support/boards.h"
 #include "support/screen_rows.h"
 #include "support/temp_dir.h"
+#include "ui/file_session.h"
 #include "ui/main_loop.h"
 #include "ui/screen_map.h"
 

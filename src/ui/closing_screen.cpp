@@ -1,4 +1,4 @@
-#include "io/closing_screen.h"
+#include "ui/closing_screen.h"
 
 #include <algorithm>
 #include <cassert>
