@@ -4,10 +4,10 @@
 #include <cassert>
 #include <string>
 
+#include "ui/screen_map.h"
+
 namespace {
 
-constexpr char TOP_LEFT = '\xC9', TOP_RIGHT = '\xBB', BOTTOM_LEFT = '\xC8', BOTTOM_RIGHT = '\xBC';
-constexpr char HORIZONTAL = '\xCD', VERTICAL = '\xBA';
 constexpr int RIGHT_BORDER_COL = NOTICE_LEFT_BORDER_COL + NOTICE_BOX_WIDTH;
 
 // Blanks from the write position up to (not including) `col` on the same row.
@@ -17,7 +17,7 @@ void blanks_to(TextScreen& screen, int col) {
 
 void border(TextScreen& screen, char left, char right) {
     blanks_to(screen, NOTICE_LEFT_BORDER_COL);
-    screen.write(std::string(1, left) + std::string(NOTICE_MAX_CHARS, HORIZONTAL) + right);
+    screen.write(std::string(1, left) + std::string(NOTICE_MAX_CHARS, BOX_HORIZONTAL) + right);
     screen.write_line();
 }
 
@@ -25,18 +25,18 @@ void border(TextScreen& screen, char left, char right) {
 
 void draw_notice(TextScreen& screen, std::span<const std::string_view> entries) {
     screen.clear();
-    border(screen, TOP_LEFT, TOP_RIGHT);
+    border(screen, BOX_TOP_LEFT, BOX_TOP_RIGHT);
     for (const std::string_view entry : entries) {
         if (entry == "EOR") break;
         assert(entry.size() <= static_cast<std::size_t>(NOTICE_MAX_CHARS));
         blanks_to(screen, NOTICE_LEFT_BORDER_COL);
-        screen.write(std::string(1, VERTICAL));
+        screen.write(std::string(1, BOX_VERTICAL));
         blanks_to(screen, notice_column(static_cast<int>(entry.size())));
         screen.write(entry);
         blanks_to(screen, RIGHT_BORDER_COL);
-        screen.write_line(std::string(1, VERTICAL));
+        screen.write_line(std::string(1, BOX_VERTICAL));
     }
-    border(screen, BOTTOM_LEFT, BOTTOM_RIGHT);
+    border(screen, BOX_BOTTOM_LEFT, BOX_BOTTOM_RIGHT);
     // An empty line, then the line end that ends the program.
     screen.write_line();
     screen.write_line();

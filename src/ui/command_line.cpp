@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "ui/version.h"
+
 namespace {
 
 constexpr char HELP_TEXT[] =
@@ -41,7 +43,8 @@ CommandLineReply command_line_reply(std::span<const std::string_view> args) {
     if (args.empty()) return {};
     if (options_ended) return unknown(args.front());
     if (args.front() == "--help") return {0, HELP_TEXT, ""};
-    if (args.front() == "--version") return {0, std::string(PROGRAM_VERSION_TEXT) + "\n", ""};
+    if (args.front() == "--version")
+        return {0, std::string("reversi ") + PROGRAM_VERSION + "\n", ""};
     return unknown(args.front());
 }
 

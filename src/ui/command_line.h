@@ -5,8 +5,6 @@
 #include <string>
 #include <string_view>
 
-inline constexpr char PROGRAM_VERSION_TEXT[] = "reversi 3.0";
-
 // What the command line asks for, decided before the terminal is opened: no status means
 // start the game; otherwise print `out` and `err` and end with the status.
 struct CommandLineReply {

@@ -80,8 +80,6 @@ Next restart_command(Game& game, Console& console) {
     return Next::refresh_and_resume;
 }
 
-// Open files close themselves when their command ends, so neither tail has files to close
-// or a file-error trap to switch off.
 Next refresh_and_resume(Game& game, Console& console) {
     draw_position(game.position, game.ui, console.screen);
     build_weights(game.position, game.engine);

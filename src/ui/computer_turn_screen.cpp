@@ -6,28 +6,14 @@
 #include "ui/read_key.h"
 #include "ui/screen_map.h"
 
-namespace {
-
-// One showing's worth of polls; keys read meanwhile are dropped. Returns false once the
-// keyboard has closed, so later showings are drawn without waiting.
-bool wait_discarding_keys(Keyboard& keyboard) {
-    for (int polls = 0; polls < BLINK_POLLS;) {
-        if (keyboard.closed()) return false;
-        const WaitResult r = keyboard.wait(BLINK_POLLS - polls);
-        if (r.key.kind == KeyKind::closed) return false;
-        polls += r.polls_used > 0 ? r.polls_used : 1;
-    }
-    return true;
-}
-
-}  // namespace
-
 void flash_square(Console& console, int row, int col) {
     bool waiting = true;
     for (int i = 1; i <= FLASH_SHOWINGS; ++i) {
         console.screen.locate(cell_screen_row(row), cell_screen_col(col));
         console.screen.write(cell_glyphs[i % 2 == 1 ? COMPUTER : EMPTY]);
-        if (waiting) waiting = wait_discarding_keys(console.keyboard);
+        // Once the keyboard has closed, later showings are drawn without waiting.
+        if (waiting)
+            waiting = blink_wait(console.keyboard, KeysInBlink::dropped).kind != KeyKind::closed;
     }
 }
 

@@ -4,41 +4,16 @@
 #include <cassert>
 
 #include "platform/screen/cp437.h"
+#include "platform/screen/utf8.h"
 
 namespace {
 
 // The code point of a text that is exactly one well-formed UTF-8 character.
 std::optional<char32_t> single_code_point(const std::string& text) {
     if (text.empty()) return std::nullopt;
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    std::size_t length = 0;
-    char32_t cp = 0;
-    if (lead < 0x80) {
-        length = 1;
-        cp = lead;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        cp = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        cp = lead & 0x07;
-    } else {
-        return std::nullopt;
-    }
-    if (text.size() != length) return std::nullopt;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) return std::nullopt;
-        cp = (cp << 6) | (byte(i) & 0x3F);
-    }
-    // Overlong forms, surrogates and code points past the last plane.
-    static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < smallest[length] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
-        return std::nullopt;
-    return cp;
+    const Utf8Char c = decode_utf8(text);
+    if (c.status != Utf8Char::Status::whole || c.length != text.size()) return std::nullopt;
+    return c.code_point;
 }
 
 bool printable(char32_t cp) {

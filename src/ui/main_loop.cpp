@@ -1,5 +1,6 @@
 #include "ui/main_loop.h"
 
+#include <cassert>
 #include <cstring>
 #include <iterator>
 
@@ -64,10 +65,10 @@ Next main_prompt(Game& game, Console& console) {
     if (ui.message_line_dirty) clear_message_line(ui, screen);
     if (ui.status_line_dirty) clear_status_line(ui, screen);
 
-    if (ui.key_text == 0) return Next::main_prompt;
     if (ui.key_text == KEY_ENTER) return play_human_move(game, console);
+    // read_key accepts nothing but Enter and the command letters.
     const char* found = std::strchr(command_letters, ui.key_text);
-    if (found == nullptr) return Next::main_prompt;
+    assert(found != nullptr && ui.key_text != 0);
     return commands[found - command_letters](game, console);
 }
 

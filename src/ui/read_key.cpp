@@ -10,24 +10,16 @@ void locate_cursor_cell(const UiState& ui, TextScreen& screen) {
     screen.locate(cell_screen_row(ui.cursor_row), cell_screen_col(ui.cursor_col));
 }
 
-// Waits out one half of the blink; a key ends it early.
-Key wait_half(Keyboard& keyboard) {
-    for (int polls = 0; polls < BLINK_POLLS;) {
-        const WaitResult r = keyboard.wait(BLINK_POLLS - polls);
-        if (r.key.kind != KeyKind::none) return r.key;
-        polls += r.polls_used > 0 ? r.polls_used : 1;
-    }
-    return {};
-}
-
 Key wait_for_key(const Position& position, const UiState& ui, Console& console) {
     for (;;) {
         locate_cursor_cell(ui, console.screen);
         console.screen.write(cursor_glyph);
-        if (Key k = wait_half(console.keyboard); k.kind != KeyKind::none) return k;
+        if (Key k = blink_wait(console.keyboard, KeysInBlink::end_it); k.kind != KeyKind::none)
+            return k;
         locate_cursor_cell(ui, console.screen);
         show_cell_under_cursor(position, ui, console.screen);
-        if (Key k = wait_half(console.keyboard); k.kind != KeyKind::none) return k;
+        if (Key k = blink_wait(console.keyboard, KeysInBlink::end_it); k.kind != KeyKind::none)
+            return k;
     }
 }
 
@@ -51,6 +43,17 @@ void move_cursor(UiState& ui, std::uint8_t scan) {
 }
 
 }  // namespace
+
+Key blink_wait(Keyboard& keyboard, KeysInBlink keys) {
+    for (int polls = 0; polls < BLINK_POLLS;) {
+        if (keyboard.closed()) return Key{KeyKind::closed, 0};
+        const WaitResult r = keyboard.wait(BLINK_POLLS - polls);
+        if (r.key.kind == KeyKind::closed) return r.key;
+        if (r.key.kind != KeyKind::none && keys == KeysInBlink::end_it) return r.key;
+        polls += r.polls_used > 0 ? r.polls_used : 1;
+    }
+    return {};
+}
 
 bool read_key(const Position& position, UiState& ui, Console& console) {
     for (;;) {

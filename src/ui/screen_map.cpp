@@ -8,15 +8,13 @@ namespace {
 
 constexpr int FRAME_COL = 19;
 constexpr int ROW_DIGIT_COL = 17;
-constexpr char DOUBLE_HORIZONTAL = '\xCD';
-constexpr char DOUBLE_VERTICAL = '\xBA';
 
 // One border line: a left end, seven runs of four bars each closed by a joint, four bars
 // and a right end; 41 characters.
 std::string border(char left, char joint, char right) {
     std::string line(1, left);
     for (int i = 0; i < 8; ++i) {
-        line.append(4, DOUBLE_HORIZONTAL);
+        line.append(4, BOX_HORIZONTAL);
         line.push_back(i < 7 ? joint : right);
     }
     return line;
@@ -26,7 +24,7 @@ void write_cell_row(TextScreen& screen, int board_row) {
     screen.locate(cell_screen_row(board_row), ROW_DIGIT_COL);
     std::string line{row_digit(board_row), ' '};
     for (int i = 0; i < 9; ++i) {
-        line.push_back(DOUBLE_VERTICAL);
+        line.push_back(BOX_VERTICAL);
         line.append(4, ' ');
     }
     screen.write_line(line);
@@ -47,15 +45,15 @@ void draw_board_frame(TextScreen& screen) {
     screen.locate(3, FRAME_COL);
     screen.write_line("  A    B    C    D    E    F    G    H");
     screen.locate(4, FRAME_COL);
-    screen.write_line(border('\xC9', '\xCB', '\xBB'));
+    screen.write_line(border(BOX_TOP_LEFT, BOX_TOP_JOINT, BOX_TOP_RIGHT));
     for (int i = 0; i < 7; ++i) {
         write_cell_row(screen, i);
         screen.locate(cell_screen_row(i) + 1, FRAME_COL);
-        screen.write_line(border('\xCC', '\xCE', '\xB9'));
+        screen.write_line(border(BOX_LEFT_JOINT, BOX_CROSS, BOX_RIGHT_JOINT));
     }
     write_cell_row(screen, 7);
     screen.locate(20, FRAME_COL);
-    screen.write_line(border('\xC8', '\xCA', '\xBC'));
+    screen.write_line(border(BOX_BOTTOM_LEFT, BOX_BOTTOM_JOINT, BOX_BOTTOM_RIGHT));
 }
 
 void draw_position(Position& position, UiState& ui, TextScreen& screen) {

@@ -7,12 +7,14 @@
 #include "platform/screen/text_screen.h"
 #include "ui/game.h"
 
-// Code page 437 bytes used on the board.
-inline constexpr char LIGHT_SHADE = '\xB0';
-inline constexpr char DARK_SHADE = '\xB2';
-inline constexpr char FULL_BLOCK = '\xDB';
+// The double-line box of code page 437, for the board's frame and the closing notice.
+inline constexpr char BOX_HORIZONTAL = '\xCD', BOX_VERTICAL = '\xBA';
+inline constexpr char BOX_TOP_LEFT = '\xC9', BOX_TOP_JOINT = '\xCB', BOX_TOP_RIGHT = '\xBB';
+inline constexpr char BOX_LEFT_JOINT = '\xCC', BOX_CROSS = '\xCE', BOX_RIGHT_JOINT = '\xB9';
+inline constexpr char BOX_BOTTOM_LEFT = '\xC8', BOX_BOTTOM_JOINT = '\xCA',
+                      BOX_BOTTOM_RIGHT = '\xBC';
 
-// Two characters per cell, indexed by cell code.
+// Two characters per cell, indexed by cell code: blank, light shade, dark shade.
 inline constexpr std::string_view cell_glyphs[] = {"  ", "\xB0\xB0", "\xB2\xB2"};
 inline constexpr std::string_view cursor_glyph = "\xDB\xDB";
 inline constexpr std::string_view mark_glyph = "::";

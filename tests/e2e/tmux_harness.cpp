@@ -14,7 +14,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/keys/key_map.h"
+#include "platform/screen/utf8.h"
 
 extern char** environ;
 
@@ -24,16 +24,13 @@ namespace {
 constexpr std::string_view SESSION = "e2e";
 constexpr std::string_view EXIT_MARK = "reversi exited: ";
 
-std::u32string decode_utf8(std::string_view s) {
+// What tmux captured; it sends only whole characters.
+std::u32string decode_all(std::string_view s) {
     std::u32string out;
     for (std::size_t i = 0; i < s.size();) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        const int length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        char32_t ch = length == 1 ? b : b & (0xFF >> (length + 1));
-        for (int k = 1; k < length && i + k < s.size(); ++k)
-            ch = (ch << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        out += ch;
-        i += length;
+        const Utf8Char c = decode_utf8(s.substr(i));
+        out += c.status == Utf8Char::Status::whole ? c.code_point : U'\uFFFD';
+        i += c.length;
     }
     return out;
 }
@@ -107,7 +104,7 @@ std::vector<pid_t> children_of(pid_t pid) {
 PaneText::PaneText(std::string_view captured) {
     while (!captured.empty()) {
         const std::size_t end = captured.find('\n');
-        rows_.push_back(decode_utf8(captured.substr(0, end)));
+        rows_.push_back(decode_all(captured.substr(0, end)));
         if (end == std::string_view::npos) break;
         captured.remove_prefix(end + 1);
     }

@@ -9,7 +9,9 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/files/fd.h"
 #include "platform/files/new_file.h"
+#include "platform/files/write_all.h"
 
 namespace {
 
@@ -106,17 +108,6 @@ std::optional<Target> resolve(int base_fd, const std::string& name, IoResult& er
     return std::nullopt;
 }
 
-bool write_all(const WriteCalls& calls, int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = calls.write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0) errno = EIO;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 // Makes the new name durable; a file system that cannot sync a directory still has the
 // file, so a failure here is no failure of the save.
 void sync_directory(const WriteCalls& calls, int dir_fd) {
@@ -151,7 +142,7 @@ std::optional<IoResult> replace_atomically(const Target& t, std::string_view byt
         }
     }
     IoResult result{true, {}};
-    if (!write_all(calls, file.fd.get(), bytes))
+    if (!write_all(file.fd.get(), bytes, calls.write))
         result = failure("write");
     else if (calls.fsync(file.fd.get()) != 0)
         result = failure("fsync");
@@ -210,7 +201,7 @@ IoResult write_in_place(int fd, const struct stat& info, std::string_view bytes,
     IoResult result{true, {}};
     if (::lseek(fd, 0, SEEK_SET) != 0)
         result = failure("seek");
-    else if (!write_all(calls, fd, bytes))
+    else if (!write_all(fd, bytes, calls.write))
         result = failure("write");
     else if (::ftruncate(fd, size) != 0)
         result = failure("truncate");

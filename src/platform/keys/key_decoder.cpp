@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/screen/utf8.h"
+
 namespace {
 
 constexpr unsigned char ESCAPE = 0x1B;
@@ -309,30 +311,16 @@ KeyDecoder::Parsed KeyDecoder::parse_pasted(std::string_view bytes) const {
 // One UTF-8 character; a byte that cannot start one, or a character cut short by a byte
 // that cannot go on, is one ignored key (the longest part that could have been valid).
 KeyDecoder::Parsed KeyDecoder::parse_utf8(std::string_view bytes) const {
-    const unsigned char lead = at(bytes, 0);
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;   // overlong
-        if (lead == 0xED) high = 0x9F;  // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;   // overlong
-        if (lead == 0xF4) high = 0x8F;  // past U+10FFFF
-    } else {
-        return {1, IGNORED};
+    const Utf8Char c = decode_utf8(bytes);
+    switch (c.status) {
+        case Utf8Char::Status::whole:
+            return {c.length, typed_key(c.code_point)};
+        case Utf8Char::Status::invalid:
+            return {c.length, IGNORED};
+        case Utf8Char::Status::incomplete:
+            break;
     }
-    char32_t cp = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        if (i == bytes.size()) return expired_ ? Parsed{i, IGNORED} : Parsed{};
-        const unsigned char b = at(bytes, i);
-        if (b < (i == 1 ? low : 0x80) || b > (i == 1 ? high : 0xBF)) return {i, IGNORED};
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    return {length, typed_key(cp)};
+    return expired_ ? Parsed{c.length, IGNORED} : Parsed{};
 }
 
 TerminalKey KeyDecoder::sequence_key(std::string_view sequence) const {

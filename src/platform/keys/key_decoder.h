@@ -25,7 +25,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/keys/key_map.h"
+#include "platform/keys/terminal_key.h"
 
 class KeyDecoder {
   public:

@@ -1,55 +1,12 @@
-// What a key read from the terminal means to the game and to the line editor. The
-// terminal's decoder names each key it reads as a TerminalKey; everything from there on
-// is plain logic, testable without a terminal.
+// What a key read from the terminal means to the game and to the line editor: plain
+// logic, testable without a terminal.
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include "platform/console.h"
-
-enum class SpecialKey : std::uint8_t {
-    up,
-    down,
-    left,
-    right,
-    home,
-    end,
-    delete_key,
-    insert,
-    backspace,
-    enter,  // the keypad's own Enter
-    f1,
-    f2,
-    f3,
-    f4,
-    f5,
-    other,  // any other key: function, page, modified, Alt, or bytes that decode to nothing
-};
-
-// One whole key as the terminal sent it.
-struct TerminalKey {
-    enum class Kind : std::uint8_t {
-        character,  // `ch` is a code point: ASCII, or decoded from UTF-8
-        byte,       // `ch` is a byte from 0x80 up, kept as typed in a single-byte locale
-        special,
-    };
-    Kind kind = Kind::special;
-    char32_t ch = 0;
-    SpecialKey special = SpecialKey::other;
-    bool pasted = false;  // part of a pasted block's text, not a keystroke
-    bool operator==(const TerminalKey&) const = default;
-};
-
-inline constexpr TerminalKey typed_key(char32_t ch) {
-    return {TerminalKey::Kind::character, ch, SpecialKey::other};
-}
-inline constexpr TerminalKey typed_byte(unsigned char byte) {
-    return {TerminalKey::Kind::byte, byte, SpecialKey::other};
-}
-inline constexpr TerminalKey special_key(SpecialKey key) {
-    return {TerminalKey::Kind::special, 0, key};
-}
+#include "platform/keys/terminal_key.h"
 
 // A typed character (a Unicode code point) as the game's keyboard delivers it: Enter as
 // 13 whether the terminal sends CR or LF, other characters by their code page 437 code.
@@ -68,6 +25,3 @@ std::optional<TextKey> text_key(SpecialKey key);
 // bytes count, so a pasted line end or Escape neither ends nor gives up the line.
 Key game_key(const TerminalKey& key);
 std::optional<TextKey> text_key(const TerminalKey& key);
-
-// One code point as UTF-8; an invalid one becomes U+FFFD.
-std::string utf8_encode(char32_t ch);

@@ -2,10 +2,12 @@
 
 #include <array>
 
+#include "platform/screen/utf8.h"
+
 namespace {
 
-// Generated once from the code page 437 chart; the ASCII column keeps the human's "O", the
-// computer's "X" and the cursor's "#" apart, as the printout does.
+// The code page 437 chart; the ASCII column keeps the human's "O", the computer's "X" and
+// the cursor's "#" apart, as the printout does.
 constexpr std::array<Cp437Glyph, 256> glyphs{{
     {"\x20", ' '},          // 00
     {"\xE2\x98\xBA", '?'},  // 01
@@ -265,14 +267,6 @@ constexpr std::array<Cp437Glyph, 256> glyphs{{
     {"\xC2\xA0", ' '},      // FF
 }};
 
-// Decodes one UTF-8 sequence of a table entry.
-char32_t decode(std::string_view s) {
-    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    if (b(0) < 0x80) return b(0);
-    if (b(0) < 0xE0) return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
-    return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-}
-
 }  // namespace
 
 const Cp437Glyph& cp437_glyph(std::uint8_t byte) {
@@ -288,6 +282,7 @@ std::string cp437_to_utf8(std::string_view bytes) {
 std::uint8_t cp437_from_unicode(char32_t code_point) {
     if (code_point >= 0x20 && code_point < 0x7F) return static_cast<std::uint8_t>(code_point);
     for (int i = 128; i < 256; ++i)
-        if (decode(glyphs[i].utf8) == code_point) return static_cast<std::uint8_t>(i);
+        if (decode_utf8(glyphs[i].utf8).code_point == code_point)
+            return static_cast<std::uint8_t>(i);
     return '?';
 }

@@ -2,16 +2,12 @@
 // glyphs the terminal can show, and fits its 25 rows to the terminal's size.
 #pragma once
 
-// Functions rather than macros: curses' move() and clear() would swallow std::move and
-// TextScreen::clear.
-#define NCURSES_NOMACROS
-#include <curses.h>
-
 #include <array>
 #include <cstdint>
 #include <string>
 
 #include "platform/screen/text_screen.h"
+#include "platform/terminal/curses_headers.h"
 
 // How the 25 screen rows fit the terminal: as they are from 25 rows on; at exactly 24
 // rows without row 2, which the game never writes; below that not at all.

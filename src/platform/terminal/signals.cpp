@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <string_view>
+
+#include "platform/files/write_all.h"
 
 namespace terminal_signals {
 namespace {
@@ -79,14 +82,7 @@ bool in_foreground() {
 // shell's, and a tcsetattr there would stop the game with SIGTTOU.
 void put_terminal_back() {
     if (!in_foreground()) return;
-    std::size_t done = 0;
-    while (done < restore_bytes_length) {
-        const ssize_t n =
-            write(STDOUT_FILENO, restore_bytes_buffer + done, restore_bytes_length - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
+    write_all(STDOUT_FILENO, std::string_view(restore_bytes_buffer, restore_bytes_length));
     tcsetattr(STDIN_FILENO, TCSANOW, &restore_modes);
 }
 

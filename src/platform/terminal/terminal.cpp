@@ -1,9 +1,5 @@
 #include "platform/terminal/terminal.h"
 
-// Functions rather than macros: curses' move() and clear() would swallow std::move and
-// TextScreen::clear.
-#define NCURSES_NOMACROS
-#include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <termios.h>
@@ -16,7 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/files/write_all.h"
 #include "platform/keys/key_map.h"
+#include "platform/terminal/curses_headers.h"
 #include "platform/terminal/input.h"
 #include "platform/terminal/renderer.h"
 #include "platform/terminal/signals.h"
@@ -32,15 +30,11 @@ constexpr auto POLL_LENGTH = std::chrono::milliseconds(1);
 // Ctrl-L: the screen drawn again whole, as in any full-screen program.
 constexpr TerminalKey REPAINT_KEY = typed_key(0x0C);
 
-bool write_all(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+// `bytes` without any `drop` in it.
+std::string without(std::string bytes, std::string_view drop) {
+    for (std::size_t at = bytes.find(drop); at != std::string::npos; at = bytes.find(drop, at))
+        bytes.erase(at, drop.size());
+    return bytes;
 }
 
 // Each category the environment names, one by one: setlocale(LC_ALL, "") fails as a

@@ -1,15 +1,14 @@
 #include "platform/terminal/terminfo.h"
 
-// Functions rather than macros: curses' move() and clear() would swallow std::move and
-// TextScreen::clear.
-#define NCURSES_NOMACROS
-#include <curses.h>
 #include <fcntl.h>
-#include <term.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "platform/terminal/curses_headers.h"
+// After curses, whose types it uses.
+#include <term.h>
 
 std::string terminfo_bytes(const char* capability) {
     const char* s = tigetstr(capability);
@@ -26,12 +25,6 @@ std::string terminfo_bytes(const char* capability) {
         out += *s;
     }
     return out;
-}
-
-std::string without(std::string bytes, std::string_view drop) {
-    for (std::size_t at = bytes.find(drop); at != std::string::npos; at = bytes.find(drop, at))
-        bytes.erase(at, drop.size());
-    return bytes;
 }
 
 std::string terminfo_bytes_or(const char* capability, const char* standard) {

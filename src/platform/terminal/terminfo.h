@@ -4,14 +4,11 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 // A terminfo string without its padding ("$<5>"), to be written as it is; empty when the
 // type lacks it.
 std::string terminfo_bytes(const char* capability);
 std::string terminfo_bytes_or(const char* capability, const char* standard);
-// `bytes` without any `drop` in it.
-std::string without(std::string bytes, std::string_view drop);
 
 // The lack of descriptors or memory behind a failure of the terminal library, which reports
 // only that it found no terminal type (and leaves errno at its last path tried); 0 when

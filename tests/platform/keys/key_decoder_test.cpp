@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/keys/key_map.h"
+
 namespace {
 
 // Between two arrivals: the escape delay passes with nothing more.
