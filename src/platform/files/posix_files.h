@@ -10,12 +10,13 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/files/write_all.h"
 
 class PosixFiles final : public Files {
   public:
     // How bytes reach an open file and are flushed to disk, as ::write and ::fsync do;
     // tests put in ones that fail the way a full disk or a failing device does.
-    using WriteCall = ssize_t (*)(int fd, const void* data, std::size_t size);
+    using WriteCall = ::WriteCall;
     using FsyncCall = int (*)(int fd);
 
     // The directory is opened once, so later changes of the working directory do not

@@ -9,9 +9,10 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/files/write_all.h"
 
 struct WriteCalls {
-    ssize_t (*write)(int fd, const void* data, std::size_t size);
+    WriteCall write;
     int (*fsync)(int fd);
 };
 
