@@ -63,4 +63,8 @@ run_make uninstall DESTDIR="$used" >/dev/null
 after=$(tree "$used")
 test "$after" = "$before" ||
     { printf 'before the install:\n%s\nafter make uninstall:\n%s\n' "$before" "$after"; exit 1; }
+# A DESTDIR that the install made goes too.
+run_make install DESTDIR="$scratch/new/root" >/dev/null
+run_make uninstall DESTDIR="$scratch/new/root" >/dev/null
+test ! -e "$scratch/new" || { printf 'left after make uninstall:\n%s\n' "$(tree "$scratch/new")"; exit 1; }
 echo "installed, ran and uninstalled, folders found kept"
