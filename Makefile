@@ -50,7 +50,7 @@ test:
 # The game and the benchmarks, then their figures (bench/run).
 bench:
 	$(CONFIGURE) -DREVERSI_REQUIRE_TESTS=OFF -DREVERSI_BENCH=ON $(CMAKE_FLAGS)
-	@test -d $(BUILD_DIR)/bench || { echo "make bench: the benchmarks need Google Benchmark (Debian: apt-get install libbenchmark-dev)" >&2; exit 1; }
+	@grep '^benchmark_DIR:PATH=' $(BUILD_DIR)/CMakeCache.txt | grep -qv NOTFOUND || { echo "make bench: the benchmarks need Google Benchmark (Debian: apt-get install libbenchmark-dev)" >&2; exit 1; }
 	cmake --build $(BUILD_DIR) --target reversi reversi_bench -j $(JOBS)
 	bench/run $(BUILD_DIR)
 
@@ -75,7 +75,7 @@ install:
 	  while IFS= read -r dir; do test -d "$(DESTDIR)$$dir" || printf '%s\n' "$(DESTDIR)$$dir"; done; \
 	  dir='$(DESTDIR)'; while test -n "$$dir" && ! test -d "$$dir"; do \
 	    printf '%s\n' "$$dir"; dir=$$(dirname "$$dir"); done; } | \
-	sort -ru >$(INSTALL_DIRS).new && mv $(INSTALL_DIRS).new $(INSTALL_DIRS)
+	LC_ALL=C sort -ru >$(INSTALL_DIRS).new && mv $(INSTALL_DIRS).new $(INSTALL_DIRS)
 	$(INSTALL)
 	@test "$$(id -u)" != 0 || chown --reference=$(BUILD_DIR) $(INSTALL_MANIFEST) $(INSTALL_DIRS)
 
