@@ -10,6 +10,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/leftovers.h"
+
 namespace terminal_signals {
 namespace {
 
@@ -113,6 +115,7 @@ bool is_fault(int signo) {
 // and again) cannot cut the restore short; the first to arrive ends the game. A fault
 // ends it by itself, as it would have.
 void restore_and_raise(int signo) {
+    leftovers::take_away();
     if (crash_restore_armed) {
         crash_restore_armed = 0;
         put_terminal_back();
