@@ -1,0 +1,350 @@
+// Stepping away from the game and back as a shell user does: an interactive bash with job
+// control in the pane, recorded by script(1) so that the bytes the game writes can be
+// read as well as the screen they leave.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "e2e/tmux_harness.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_all(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<pid_t> children_of(pid_t pid) {
+    std::vector<pid_t> children;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    for (pid_t child; in >> child;) children.push_back(child);
+    return children;
+}
+
+// A process below `root` whose program is `executable`, or -1.
+pid_t descendant_running(pid_t root, const fs::path& executable) {
+    std::error_code error;
+    for (pid_t child : children_of(root)) {
+        const fs::path exe = fs::read_symlink("/proc/" + std::to_string(child) + "/exe", error);
+        if (!error && exe == executable) return child;
+        if (const pid_t found = descendant_running(child, executable); found > 0) return found;
+    }
+    return -1;
+}
+
+// Gone, or a zombie that nobody has reaped yet.
+bool ended(pid_t pid) {
+    const std::string stat = read_all("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    return close == std::string::npos || stat.compare(close + 2, 1, "Z") == 0;
+}
+
+// The game named `reversi` on PATH, so the shell's job lines are short and known.
+const std::string JOB = "reversi";
+const std::string STOPPED = "[1]+  Stopped                 " + JOB;
+
+// An interactive bash whose terminal is recorded: everything written to it is appended
+// to typescript() as it comes.
+class ShellPane {
+  public:
+    explicit ShellPane(const std::string& path_dirs = {}, const TmuxOptions& options = {})
+        : tmux_(command(path_dirs), options) {
+        fs::create_directories(bin());
+        fs::create_symlink(fs::canonical(REVERSI_BINARY), bin() / JOB);
+    }
+
+    TmuxSession& tmux() { return tmux_; }
+    fs::path bin() const { return fs::path(tmux_.directory()) / "bin"; }
+    fs::path typescript() const { return fs::path(tmux_.directory()) / "typescript"; }
+    std::string output() const { return read_all(typescript()); }
+
+    testing::AssertionResult wait_for_prompt(std::string_view what) {
+        return tmux_.wait_for(what, [](const PaneText& p) { return last_line(p) == "$"; });
+    }
+    // Types a command line at the shell's prompt.
+    void run(std::string_view line) {
+        tmux_.send_text(line);
+        tmux_.send_keys({"Enter"});
+    }
+    pid_t game() {
+        pid_t pid = -1;
+        eventually("the game started", [&] {
+            pid = descendant_running(tmux_.pane_pid(), fs::canonical(REVERSI_BINARY));
+            return pid > 0;
+        });
+        return pid;
+    }
+    // The pane's last row that is not blank.
+    static std::string last_line(const PaneText& p) {
+        for (int r = p.rows(); r >= 1; --r)
+            if (!p.row(r).empty()) return p.row(r);
+        return {};
+    }
+
+  private:
+    static std::string command(const std::string& path_dirs) {
+        // The test's bin first (the game as `reversi`, a fake lp), in a shell started
+        // without any user's start-up files and with a plain prompt. The pane stays once
+        // the shell has ended, so the screen can still be read.
+        const std::string bash =
+            "env PS1='$ ' PATH=\"$PWD/bin:" + path_dirs + "$PATH\" bash --norc --noprofile -i";
+        return "script -q -f -c " + shell_quote(bash) + " typescript; exec sleep 3600";
+    }
+
+    TmuxSession tmux_;
+};
+
+std::string_view after(std::string_view text, std::size_t from) {
+    return text.substr(std::min(from, text.size()));
+}
+
+constexpr std::string_view ENTER_SCREEN = "\x1b[?1049h";
+constexpr std::string_view LEAVE_SCREEN = "\x1b[?1049l";
+
+// No leave of the alternate screen and no cursor move (a CSI sequence ending in H).
+bool moves_nothing(std::string_view bytes) {
+    if (bytes.find(LEAVE_SCREEN) != std::string_view::npos) return false;
+    for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos;
+         at = bytes.find("\x1b[", at + 1)) {
+        std::size_t end = at + 2;
+        while (end < bytes.size() && bytes[end] >= 0x30 && bytes[end] <= 0x3F) ++end;
+        if (end < bytes.size() && bytes[end] == 'H') return false;
+    }
+    return true;
+}
+
+std::size_t count(std::string_view text, std::string_view needle) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(needle); at != std::string_view::npos;
+         at = text.find(needle, at + 1))
+        ++n;
+    return n;
+}
+
+// Ctrl-Z, fg, Ctrl-Z again, a command, fg, and an end: the game leaves the shell's screen
+// once for each time it enters its own, writes nothing on the shell's screen before it
+// enters (curses' own leave would move the shell's cursor, which the next leave puts
+// back to where it was saved), and every line the shell wrote stays where it was.
+TEST(SteppingAway, StopsAndContinuesLeaveTheShellsLinesWhereTheyWere) {
+    for (const std::string_view end : {"C-c", "C-\\", "C-z"}) {
+        SCOPED_TRACE(end);
+        ShellPane shell;
+        TmuxSession& tmux = shell.tmux();
+        ASSERT_TRUE(shell.wait_for_prompt("the shell's prompt"));
+        shell.run("echo one; echo two; " + JOB);
+        ASSERT_TRUE(tmux.wait_for("the game", at_prompt));
+        tmux.send_keys({"C-z"});
+        ASSERT_TRUE(shell.wait_for_prompt("the prompt after the stop"));
+        const std::size_t before_fg = shell.output().size();
+        shell.run("fg");
+        ASSERT_TRUE(tmux.wait_for("the game again", at_prompt));
+        const std::string continued(after(shell.output(), before_fg));
+        const std::size_t entered = continued.find(ENTER_SCREEN);
+        ASSERT_NE(entered, std::string::npos) << testing::PrintToString(continued);
+        // Only the shell's words come before it: no leave, no cursor move.
+        EXPECT_TRUE(moves_nothing(continued.substr(0, entered)))
+            << testing::PrintToString(continued);
+        tmux.send_keys({"C-z"});
+        ASSERT_TRUE(shell.wait_for_prompt("the prompt after the second stop"));
+        shell.run("echo AFTER");
+        ASSERT_TRUE(tmux.wait_for("AFTER", [](const PaneText& p) { return p.find("AFTER") > 0; }));
+        shell.run("fg");
+        ASSERT_TRUE(tmux.wait_for("the game a third time", at_prompt));
+        tmux.send_keys({end});
+        ASSERT_TRUE(shell.wait_for_prompt("the prompt after the end"));
+        shell.run("echo END");
+        ASSERT_TRUE(tmux.wait_for("END", [](const PaneText& p) { return p.find("END") > 0; }));
+        const std::vector<std::string> lines = {"$ echo one; echo two; " + JOB,
+                                                "one",
+                                                "two",
+                                                "",
+                                                STOPPED,
+                                                "$ fg",
+                                                JOB,
+                                                "",
+                                                STOPPED,
+                                                "$ echo AFTER",
+                                                "AFTER",
+                                                "$ fg",
+                                                JOB};
+        const PaneText& pane = tmux.last();
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(pane.row(static_cast<int>(i) + 1), lines[i]) << "row " << i + 1 << "\n"
+                                                                   << pane.dump();
+        const std::string all = shell.output();
+        EXPECT_EQ(count(all, ENTER_SCREEN), count(all, LEAVE_SCREEN))
+            << testing::PrintToString(all);
+        if (end == "C-z") shell.run("kill -9 %1");
+    }
+}
+
+// The size is read again on the continue: SIGWINCH went to the shell while the game was
+// stopped. Shrunk meanwhile, the notice shows; grown back, the whole board.
+TEST(SteppingAway, AResizeWhileStoppedIsSeenOnTheContinue) {
+    ShellPane shell;
+    TmuxSession& tmux = shell.tmux();
+    ASSERT_TRUE(shell.wait_for_prompt("the shell's prompt"));
+    shell.run(JOB);
+    ASSERT_TRUE(tmux.wait_for("the game", at_prompt));
+    tmux.send_keys({"C-z"});
+    ASSERT_TRUE(shell.wait_for_prompt("the prompt after the stop"));
+    tmux.resize(70, 20);
+    shell.run("fg");
+    ASSERT_TRUE(tmux.wait_for(
+        "the notice", [](const PaneText& p) { return p.row(1) == "Terminal too small: 70x20"; }));
+    tmux.send_keys({"C-z"});
+    ASSERT_TRUE(shell.wait_for_prompt("the prompt after the second stop"));
+    tmux.resize(80, 25);
+    shell.run("fg");
+    ASSERT_TRUE(tmux.wait_for("the board", at_prompt));
+    // Keys act again.
+    tmux.send_keys({"q"});
+    ASSERT_TRUE(shell.wait_for_prompt("the prompt after the end"));
+}
+
+// In the background the game outlives neither its shell nor its terminal.
+TEST(SteppingAway, AGameInTheBackgroundEndsWhenItsTerminalCloses) {
+    for (const bool exit_first : {true, false}) {
+        SCOPED_TRACE(exit_first ? "the shell exits" : "the window closes");
+        ShellPane shell;
+        TmuxSession& tmux = shell.tmux();
+        ASSERT_TRUE(shell.wait_for_prompt("the shell's prompt"));
+        shell.run(JOB);
+        ASSERT_TRUE(tmux.wait_for("the game", at_prompt));
+        const pid_t game = shell.game();
+        ASSERT_GT(game, 0);
+        tmux.send_keys({"C-z"});
+        ASSERT_TRUE(shell.wait_for_prompt("the prompt after the stop"));
+        shell.run("bg");
+        ASSERT_TRUE(shell.wait_for_prompt("the prompt after bg"));
+        if (exit_first)
+            shell.run("exit");
+        else
+            tmux.hang_up();
+        EXPECT_TRUE(eventually(
+            "the game's end", [&] { return ended(game); }, 5s));
+        if (!ended(game)) kill(game, SIGKILL);
+    }
+}
+
+// An lp that takes its time: the printout read whole, then a wait.
+// Its number is written down once it has read the printout.
+constexpr std::string_view SLOW_LP =
+    "#!/bin/sh\ncat >/dev/null\necho $$ >\"$(dirname \"$0\")/pid\"\nexec sleep 4\n";
+
+// Stopped while lp runs and continued: the game takes its modes and screen back at once,
+// not when lp ends; keys typed meanwhile are not echoed, and Ctrl-L answers.
+TEST(SteppingAway, AContinueDuringTheWaitForLpIsTakenAtOnce) {
+    ShellPane shell;
+    TmuxSession& tmux = shell.tmux();
+    std::ofstream(shell.bin() / "lp") << SLOW_LP;
+    fs::permissions(shell.bin() / "lp", fs::perms::owner_all);
+    ASSERT_TRUE(shell.wait_for_prompt("the shell's prompt"));
+    shell.run(JOB);
+    ASSERT_TRUE(tmux.wait_for("the game", at_prompt));
+    tmux.send_keys({"p"});
+    ASSERT_TRUE(eventually("lp started", [&] { return fs::exists(shell.bin() / "pid"); }));
+    tmux.send_keys({"C-z"});
+    ASSERT_TRUE(shell.wait_for_prompt("the prompt after the stop"));
+    shell.run("fg");
+    // Sooner than lp's end, which would repaint anyway.
+    ASSERT_TRUE(tmux.wait_for(
+        "the board again",
+        [](const PaneText& p) {
+            return p.row(1).find("R E V E R S I") != std::string::npos &&
+                   p.row(25).starts_with("<S>ave");
+        },
+        2s));
+    EXPECT_EQ(tmux.query("#{alternate_on}"), "1");
+    tmux.send_text("xyz");
+    tmux.send_keys({"C-l"});
+    ASSERT_TRUE(tmux.wait_for("the prompt after lp", at_prompt));
+    EXPECT_EQ(tmux.last().find("xyz"), 0) << tmux.last().dump();
+    tmux.send_keys({"q"});
+    ASSERT_TRUE(shell.wait_for_prompt("the prompt after the end"));
+}
+
+// A paste whose end never comes stops being a paste after a while without bytes: the
+// keys after it act again.
+TEST(SteppingAway, APasteWithoutItsEndEndsByItself) {
+    TmuxSession tmux(game_command());
+    ASSERT_TRUE(tmux.wait_for("the prompt", at_prompt));
+    tmux.send_keys({"s"});
+    ASSERT_TRUE(tmux.wait_for("the name prompt",
+                              [](const PaneText& p) { return p.row(23) == "Save Filename?"; }));
+    tmux.send_bytes("\x1b[200~ab");
+    ASSERT_TRUE(tmux.wait_for("the pasted text",
+                              [](const PaneText& p) { return p.row(23) == "Save Filename? ab"; }));
+    // Escape then cancels the prompt, Alt-Escape before it does not.
+    tmux.send_keys({"Escape"});
+    ASSERT_TRUE(tmux.wait_for("the prompt again", at_prompt, 10s));
+    tmux.send_keys({"q"});
+    ASSERT_TRUE(tmux.wait_for("the game's end", has_game_exit));
+    EXPECT_EQ(game_exit(tmux.last())->status, 0);
+}
+
+TEST(SteppingAway, AltEscapeKeepsTheNamePromptAndEscapeCancelsIt) {
+    TmuxSession tmux(game_command());
+    ASSERT_TRUE(tmux.wait_for("the prompt", at_prompt));
+    tmux.send_keys({"s"});
+    ASSERT_TRUE(tmux.wait_for("the name prompt",
+                              [](const PaneText& p) { return p.row(23) == "Save Filename?"; }));
+    tmux.send_bytes("\x1b\x1b");
+    tmux.send_text("ab");
+    ASSERT_TRUE(tmux.wait_for("the name typed",
+                              [](const PaneText& p) { return p.row(23) == "Save Filename? ab"; }));
+    tmux.send_keys({"Escape"});
+    ASSERT_TRUE(tmux.wait_for("the prompt again", at_prompt));
+    tmux.send_keys({"q"});
+    ASSERT_TRUE(tmux.wait_for("the game's end", has_game_exit));
+}
+
+// The pane with its cells' attributes and character sets as escape sequences (the
+// session's server listens on tmux.sock in its directory).
+std::string capture_with_attributes(TmuxSession& tmux) {
+    const std::string command =
+        "tmux -S " + shell_quote(tmux.directory() + "/tmux.sock") + " capture-pane -p -e -t e2e";
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+// What another program left on the terminal (reverse video, the line-drawing set, a
+// shown cursor) is undone by Ctrl-L before it draws, as by a stop and a continue.
+TEST(SteppingAway, CtrlLUndoesWhatAnotherProgramLeft) {
+    for (const std::string_view left : {"\x1b[7m", "\x1b(0", "\x0e", "\x1b[?25h"}) {
+        SCOPED_TRACE(testing::PrintToString(left));
+        TmuxSession tmux(game_command());
+        ASSERT_TRUE(tmux.wait_for("the prompt", at_prompt));
+        const std::string before = capture_with_attributes(tmux);
+        EXPECT_EQ(tmux.query("#{cursor_flag}"), "0");
+        std::ofstream(tmux.query("#{pane_tty}")) << left << std::flush;
+        tmux.send_keys({"C-l"});
+        // Drawn whole again: the board's cells as they were, in the same attributes and
+        // character set.
+        ASSERT_TRUE(eventually("the same screen", [&] {
+            return capture_with_attributes(tmux) == before;
+        })) << testing::PrintToString(capture_with_attributes(tmux));
+        EXPECT_EQ(tmux.query("#{cursor_flag}"), "0");
+        tmux.send_keys({"q"});
+        ASSERT_TRUE(tmux.wait_for("the game's end", has_game_exit));
+    }
+}
+
+}  // namespace
+}  // namespace e2e
