@@ -346,5 +346,26 @@ TEST(SteppingAway, CtrlLUndoesWhatAnotherProgramLeft) {
     }
 }
 
+// What the game writes to standard error while its screen is up (a failed assertion's
+// message, before the abort) shows on the normal screen once the terminal is given back,
+// where it stays. Here the message comes from outside, as an assertion would write it.
+TEST(SteppingAway, AnAbortsMessageShowsOnTheNormalScreen) {
+    TmuxSession tmux(game_command());
+    const pid_t game = tmux.wait_for_process(REVERSI_BINARY);
+    ASSERT_GT(game, 0);
+    ASSERT_TRUE(tmux.wait_for("the prompt", at_prompt));
+    const std::string message = "reversi: board.cpp:12: check: Assertion `false' failed.";
+    {
+        std::ofstream errors("/proc/" + std::to_string(game) + "/fd/2", std::ios::app);
+        errors << message << "\n" << std::flush;
+    }
+    ASSERT_EQ(kill(game, SIGABRT), 0);
+    ASSERT_TRUE(tmux.wait_for("the game's end", has_game_exit));
+    const GameExit exit = *game_exit(tmux.last());
+    EXPECT_EQ(exit.status, 128 + SIGABRT);
+    EXPECT_GT(tmux.last().find(message), 0) << tmux.last().dump();
+    expect_terminal_restored(tmux, exit);
+}
+
 }  // namespace
 }  // namespace e2e

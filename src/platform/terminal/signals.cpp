@@ -1,6 +1,8 @@
 #include "platform/terminal/signals.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -11,6 +13,19 @@
 #include <cstring>
 
 #include "platform/leftovers.h"
+
+// A sanitizer's report ends the program without a signal; it is told to give the
+// terminal back first, so that the report shows.
+#if defined(__SANITIZE_ADDRESS__)
+#define REVERSI_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+#define REVERSI_SANITIZED 1
+#endif
+#endif
+#ifdef REVERSI_SANITIZED
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 namespace terminal_signals {
 namespace {
@@ -42,6 +57,12 @@ char restore_bytes_buffer[1024];
 std::size_t restore_bytes_length = 0;
 struct termios restore_modes;
 volatile std::sig_atomic_t crash_restore_armed = 0;
+
+// While the game's screen is up, what is written to standard error (a failed assertion's
+// message) would be drawn on it and lost with it; it is kept in a file in memory instead,
+// and written to the real standard error once the terminal is given back.
+volatile std::sig_atomic_t held_errors_fd = -1;
+volatile std::sig_atomic_t real_errors_fd = -1;
 
 // The job-control signals: a stop puts the terminal back first, a continue is recorded.
 constexpr std::array job_signals{SIGTSTP, SIGCONT};
@@ -92,6 +113,52 @@ void put_terminal_back() {
     tcsetattr(STDIN_FILENO, TCSANOW, &restore_modes);
 }
 
+void hold_errors() {
+    if (held_errors_fd >= 0 || !isatty(STDERR_FILENO)) return;
+    const int held = memfd_create("reversi-errors", MFD_CLOEXEC);
+    if (held < 0) return;
+    const int real = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (real < 0 || dup2(held, STDERR_FILENO) < 0) {
+        if (real >= 0) close(real);
+        close(held);
+        return;
+    }
+    real_errors_fd = real;
+    held_errors_fd = held;
+}
+
+// Async-signal-safe: puts standard error back and writes there what it held, from the
+// start whatever the offset of the writes.
+void release_errors() {
+    const int held = held_errors_fd;
+    const int real = real_errors_fd;
+    if (held < 0) return;
+    held_errors_fd = -1;
+    real_errors_fd = -1;
+    dup2(real, STDERR_FILENO);
+    close(real);
+    char buffer[512];
+    off_t at = 0;
+    for (ssize_t n; (n = pread(held, buffer, sizeof buffer, at)) > 0; at += n) {
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w =
+                write(STDERR_FILENO, buffer + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) break;
+            done += w;
+        }
+    }
+    close(held);
+}
+
+void give_back_before_death() {
+    if (crash_restore_armed) {
+        crash_restore_armed = 0;
+        put_terminal_back();
+    }
+    release_errors();
+}
+
 // Takes the default action of `signo` now: it is blocked in every handler here, so it
 // waits until it is the only one unblocked.
 void raise_default(int signo) {
@@ -116,10 +183,7 @@ bool is_fault(int signo) {
 // ends it by itself, as it would have.
 void restore_and_raise(int signo) {
     leftovers::take_away();
-    if (crash_restore_armed) {
-        crash_restore_armed = 0;
-        put_terminal_back();
-    }
+    give_back_before_death();
     const int first = first_ending_signal;
     raise_default(first != 0 && !is_fault(signo) ? first : signo);
 }
@@ -233,6 +297,14 @@ void arm_crash_restore(const std::string& restore_bytes, const termios& modes) {
     }
     restoring_installed = true;
     crash_restore_armed = 1;
+    hold_errors();
+#ifdef REVERSI_SANITIZED
+    __sanitizer_set_death_callback(give_back_before_death);
+#endif
+}
+
+void give_back_errors() {
+    release_errors();
 }
 
 void uninstall() {

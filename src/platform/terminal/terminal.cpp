@@ -266,8 +266,10 @@ void CursesTerminal::render() {
     terminal_signals::end_drawing();
 }
 
+// What was written to standard error meanwhile comes last, on the normal screen.
 void CursesTerminal::restore() {
     give_back();
+    terminal_signals::give_back_errors();
     terminal_signals::release_ending();
 }
 
@@ -299,6 +301,7 @@ bool CursesTerminal::give_back() {
 void CursesTerminal::restore_leaving_screen() {
     if (!give_back()) return;
     write_all(STDOUT_FILENO, clear_bytes_ + renderer_.closing_copy());
+    terminal_signals::give_back_errors();
     terminal_signals::release_ending();
 }
 
