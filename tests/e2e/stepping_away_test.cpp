@@ -25,24 +25,6 @@ std::string read_all(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::vector<pid_t> children_of(pid_t pid) {
-    std::vector<pid_t> children;
-    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
-    for (pid_t child; in >> child;) children.push_back(child);
-    return children;
-}
-
-// A process below `root` whose program is `executable`, or -1.
-pid_t descendant_running(pid_t root, const fs::path& executable) {
-    std::error_code error;
-    for (pid_t child : children_of(root)) {
-        const fs::path exe = fs::read_symlink("/proc/" + std::to_string(child) + "/exe", error);
-        if (!error && exe == executable) return child;
-        if (const pid_t found = descendant_running(child, executable); found > 0) return found;
-    }
-    return -1;
-}
-
 // Gone, or a zombie that nobody has reaped yet.
 bool ended(pid_t pid) {
     const std::string stat = read_all("/proc/" + std::to_string(pid) + "/stat");
@@ -50,18 +32,32 @@ bool ended(pid_t pid) {
     return close == std::string::npos || stat.compare(close + 2, 1, "Z") == 0;
 }
 
+// A tmux command on the session's own server, which listens on tmux.sock in its
+// directory; what it printed.
+std::string session_tmux(TmuxSession& tmux, const std::string& args) {
+    const std::string command =
+        "tmux -S " + shell_quote(tmux.directory() + "/tmux.sock") + " " + args + " 2>&1";
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
 // The game named `reversi` on PATH, so the shell's job lines are short and known.
 const std::string JOB = "reversi";
 const std::string STOPPED = "[1]+  Stopped                 " + JOB;
 
-// An interactive bash whose terminal is recorded: everything written to it is appended
-// to typescript() as it comes.
+// An interactive bash leading the pane's session, as in a terminal window, whose output
+// is recorded: everything written to the pane is appended to typescript() as it comes.
 class ShellPane {
   public:
-    explicit ShellPane(const std::string& path_dirs = {}, const TmuxOptions& options = {})
-        : tmux_(command(path_dirs), options) {
+    ShellPane() : tmux_(COMMAND) {
         fs::create_directories(bin());
         fs::create_symlink(fs::canonical(REVERSI_BINARY), bin() / JOB);
+        session_tmux(tmux_, "pipe-pane -o -t e2e " + shell_quote("cat >>" + typescript().string()));
     }
 
     TmuxSession& tmux() { return tmux_; }
@@ -77,14 +73,6 @@ class ShellPane {
         tmux_.send_text(line);
         tmux_.send_keys({"Enter"});
     }
-    pid_t game() {
-        pid_t pid = -1;
-        eventually("the game started", [&] {
-            pid = descendant_running(tmux_.pane_pid(), fs::canonical(REVERSI_BINARY));
-            return pid > 0;
-        });
-        return pid;
-    }
     // The pane's last row that is not blank.
     static std::string last_line(const PaneText& p) {
         for (int r = p.rows(); r >= 1; --r)
@@ -93,14 +81,10 @@ class ShellPane {
     }
 
   private:
-    static std::string command(const std::string& path_dirs) {
-        // The test's bin first (the game as `reversi`, a fake lp), in a shell started
-        // without any user's start-up files and with a plain prompt. The pane stays once
-        // the shell has ended, so the screen can still be read.
-        const std::string bash =
-            "env PS1='$ ' PATH=\"$PWD/bin:" + path_dirs + "$PATH\" bash --norc --noprofile -i";
-        return "script -q -f -c " + shell_quote(bash) + " typescript; exec sleep 3600";
-    }
+    // The test's bin first on PATH (the game as `reversi`, a fake lp), no user's start-up
+    // files, a plain prompt.
+    static inline const std::string COMMAND =
+        "exec env PS1='$ ' PATH=\"$PWD/bin:$PATH\" bash --norc --noprofile -i";
 
     TmuxSession tmux_;
 };
@@ -149,9 +133,11 @@ TEST(SteppingAway, StopsAndContinuesLeaveTheShellsLinesWhereTheyWere) {
         const std::size_t before_fg = shell.output().size();
         shell.run("fg");
         ASSERT_TRUE(tmux.wait_for("the game again", at_prompt));
+        ASSERT_TRUE(eventually("the screen entered", [&] {
+            return after(shell.output(), before_fg).find(ENTER_SCREEN) != std::string::npos;
+        }));
         const std::string continued(after(shell.output(), before_fg));
         const std::size_t entered = continued.find(ENTER_SCREEN);
-        ASSERT_NE(entered, std::string::npos) << testing::PrintToString(continued);
         // Only the shell's words come before it: no leave, no cursor move.
         EXPECT_TRUE(moves_nothing(continued.substr(0, entered)))
             << testing::PrintToString(continued);
@@ -222,7 +208,7 @@ TEST(SteppingAway, AGameInTheBackgroundEndsWhenItsTerminalCloses) {
         ASSERT_TRUE(shell.wait_for_prompt("the shell's prompt"));
         shell.run(JOB);
         ASSERT_TRUE(tmux.wait_for("the game", at_prompt));
-        const pid_t game = shell.game();
+        const pid_t game = tmux.wait_for_process(REVERSI_BINARY);
         ASSERT_GT(game, 0);
         tmux.send_keys({"C-z"});
         ASSERT_TRUE(shell.wait_for_prompt("the prompt after the stop"));
@@ -310,18 +296,9 @@ TEST(SteppingAway, AltEscapeKeepsTheNamePromptAndEscapeCancelsIt) {
     ASSERT_TRUE(tmux.wait_for("the game's end", has_game_exit));
 }
 
-// The pane with its cells' attributes and character sets as escape sequences (the
-// session's server listens on tmux.sock in its directory).
+// The pane with its cells' attributes and character sets as escape sequences.
 std::string capture_with_attributes(TmuxSession& tmux) {
-    const std::string command =
-        "tmux -S " + shell_quote(tmux.directory() + "/tmux.sock") + " capture-pane -p -e -t e2e";
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
+    return session_tmux(tmux, "capture-pane -p -e -t e2e");
 }
 
 // What another program left on the terminal (reverse video, the line-drawing set, a
