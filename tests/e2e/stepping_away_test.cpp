@@ -225,12 +225,19 @@ TEST(SteppingAway, AGameInTheBackgroundEndsWhenItsTerminalCloses) {
 }
 
 // An lp that takes its time: the printout read whole, then a wait.
-// Its number is written down once it has read the printout.
+// An lp that reads the printout, says so (the file `pid`), and then waits until the test
+// lets it go (the file `go`), or for a little less than the game waits for it.
 constexpr std::string_view SLOW_LP =
-    "#!/bin/sh\ncat >/dev/null\necho $$ >\"$(dirname \"$0\")/pid\"\nexec sleep 4\n";
+    "#!/bin/sh\ncat >/dev/null\nd=$(dirname \"$0\")\necho $$ >\"$d/pid\"\n"
+    "i=0; while [ ! -e \"$d/go\" ] && [ $i -lt 45 ]; do sleep 0.1; i=$((i+1)); done\n";
+
+bool board_shows(const PaneText& p) {
+    return p.row(1).find("R E V E R S I") != std::string::npos && p.row(25).starts_with("<S>ave");
+}
 
 // Stopped while lp runs and continued: the game takes its modes and screen back at once,
-// not when lp ends; keys typed meanwhile are not echoed, and Ctrl-L answers.
+// not when lp ends; keys typed meanwhile are not echoed, and a resize and Ctrl-L are
+// answered there too.
 TEST(SteppingAway, AContinueDuringTheWaitForLpIsTakenAtOnce) {
     ShellPane shell;
     TmuxSession& tmux = shell.tmux();
@@ -244,17 +251,18 @@ TEST(SteppingAway, AContinueDuringTheWaitForLpIsTakenAtOnce) {
     tmux.send_keys({"C-z"});
     ASSERT_TRUE(shell.wait_for_prompt("the prompt after the stop"));
     shell.run("fg");
-    // Sooner than lp's end, which would repaint anyway.
-    ASSERT_TRUE(tmux.wait_for(
-        "the board again",
-        [](const PaneText& p) {
-            return p.row(1).find("R E V E R S I") != std::string::npos &&
-                   p.row(25).starts_with("<S>ave");
-        },
-        2s));
+    // All before lp is let go.
+    ASSERT_TRUE(tmux.wait_for("the board again", board_shows, 3s));
     EXPECT_EQ(tmux.query("#{alternate_on}"), "1");
     tmux.send_text("xyz");
+    tmux.resize(70, 20);
+    ASSERT_TRUE(tmux.wait_for(
+        "the notice", [](const PaneText& p) { return p.row(1) == "Terminal too small: 70x20"; },
+        3s));
+    tmux.resize(80, 25);
+    ASSERT_TRUE(tmux.wait_for("the board at its size again", board_shows, 3s));
     tmux.send_keys({"C-l"});
+    std::ofstream(shell.bin() / "go") << "";
     ASSERT_TRUE(tmux.wait_for("the prompt after lp", at_prompt));
     EXPECT_EQ(tmux.last().find("xyz"), 0) << tmux.last().dump();
     tmux.send_keys({"q"});
@@ -272,7 +280,8 @@ TEST(SteppingAway, APasteWithoutItsEndEndsByItself) {
     tmux.send_bytes("\x1b[200~ab");
     ASSERT_TRUE(tmux.wait_for("the pasted text",
                               [](const PaneText& p) { return p.row(23) == "Save Filename? ab"; }));
-    // Escape then cancels the prompt, Alt-Escape before it does not.
+    // An Escape now could begin the paste's end, and waits with it until the paste is
+    // over; then it cancels the prompt.
     tmux.send_keys({"Escape"});
     ASSERT_TRUE(tmux.wait_for("the prompt again", at_prompt, 10s));
     tmux.send_keys({"q"});

@@ -78,7 +78,9 @@ TEST(SignalDuringSave, TheNamedTemporaryIsTakenAwayFirst) {
         const std::vector<std::string> expected =
             existing ? std::vector<std::string>{"game.brd"} : std::vector<std::string>{};
         EXPECT_EQ(dir.names(), expected);
-        if (existing) EXPECT_EQ(dir.read("game.brd"), OLD_GAME);
+        if (existing) {
+            EXPECT_EQ(dir.read("game.brd"), OLD_GAME);
+        }
     }
 }
 
