@@ -45,6 +45,8 @@ constexpr int MAX_RESTORING_SIGNALS = 96;
 volatile std::sig_atomic_t first_ending_signal = 0;
 volatile std::sig_atomic_t resize_pending = 0;
 volatile std::sig_atomic_t continued_pending = 0;
+// A stop gave the terminal back: the game's screen is to be entered again.
+volatile std::sig_atomic_t screen_left = 0;
 // A stop that came while the screen was being drawn, taken once the drawing is done.
 volatile std::sig_atomic_t drawing = 0;
 volatile std::sig_atomic_t stop_deferred = 0;
@@ -100,8 +102,8 @@ bool in_foreground() {
 // Only async-signal-safe calls here and below: write, tcsetattr, tcgetpgrp, sigaction,
 // sigprocmask, raise. From the background nothing is written: the terminal is the
 // shell's, and a tcsetattr there would stop the game with SIGTTOU.
-void put_terminal_back() {
-    if (!in_foreground()) return;
+bool put_terminal_back() {
+    if (!in_foreground()) return false;
     std::size_t done = 0;
     while (done < restore_bytes_length) {
         const ssize_t n =
@@ -111,6 +113,7 @@ void put_terminal_back() {
         done += static_cast<std::size_t>(n);
     }
     tcsetattr(STDIN_FILENO, TCSANOW, &restore_modes);
+    return true;
 }
 
 void hold_errors() {
@@ -192,7 +195,7 @@ void restore_and_raise(int signo) {
 // the game learns of the continue through continued_pending.
 void stop_now() {
     const int saved_errno = errno;
-    if (crash_restore_armed) put_terminal_back();
+    if (crash_restore_armed && put_terminal_back()) screen_left = 1;
     raise_default(SIGTSTP);
     // Continued: the handler comes back for the next stop.
     sigaction(SIGTSTP, &stop_action, nullptr);
@@ -234,6 +237,7 @@ bool install() {
     first_ending_signal = 0;
     resize_pending = 0;
     continued_pending = 0;
+    screen_left = 0;
     stop_deferred = 0;
     sigemptyset(&ending_set);
     for (const int signo : recorded_signals)
@@ -353,6 +357,12 @@ void end_drawing() {
     sigprocmask(SIG_BLOCK, &blocked, &previous);
     stop_now();
     sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+bool take_screen_left() {
+    if (screen_left == 0) return false;
+    screen_left = 0;
+    return true;
 }
 
 bool take_continued() {

@@ -40,6 +40,9 @@ void begin_drawing();
 void end_drawing();
 // True once after each continue from a stop, whoever stopped the program.
 bool take_continued();
+// True once after a stop that gave the terminal back (not one by SIGSTOP, nor one in the
+// background), however many continues came since.
+bool take_screen_left();
 
 // Readable when a recorded signal has arrived since the last drain.
 int wake_fd();

@@ -246,7 +246,9 @@ bool CursesTerminal::take_foreground() {
         background_ = group != getpgrp();
     }
     if (background_) return false;
-    write_all(STDOUT_FILENO, enter_screen_);
+    // After a stop by SIGSTOP, or one in the background, the game's screen is still up
+    // and is not entered twice.
+    if (terminal_signals::take_screen_left()) write_all(STDOUT_FILENO, enter_screen_);
     take_terminal_back();
     return true;
 }
