@@ -16,9 +16,11 @@ allowed() {
     platform/screen) echo "platform/screen" ;;
     platform/keys) echo "platform/keys platform/screen platform" ;;
     platform) echo "platform platform/screen" ;;
-    platform/files) echo "platform/files platform platform/screen" ;;
+    platform/files) echo "platform/files platform/services platform platform/screen" ;;
     platform/services) echo "platform/services platform platform/screen" ;;
-    platform/terminal) echo "platform/terminal platform platform/keys platform/screen platform/files" ;;
+    platform/terminal)
+      echo "platform/terminal platform platform/keys platform/screen platform/files platform/services"
+      ;;
     core) echo "core" ;;
     engine) echo "engine core platform/random.h" ;;
     io) echo "io core platform/local_time.h" ;;
