@@ -4,10 +4,7 @@
 // terminal's output, so that the game blocks writing to it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -20,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "e2e/pty_driver.h"
 #include "e2e/tmux_harness.h"
 
 namespace e2e {
@@ -75,100 +73,50 @@ std::string stat_field(pid_t pid, int field) {
 // the signal's number when a signal ended it.
 class PtyGame {
   public:
-    PtyGame() {
-        int pid_pipe[2], command_pipe[2];
-        if (pipe2(pid_pipe, O_CLOEXEC) != 0 || pipe2(command_pipe, O_CLOEXEC) != 0) return;
-        termios modes = COOKED;
-        winsize size{25, 80, 0, 0};
-        shell_ = forkpty(&master_, nullptr, &modes, &size);
-        if (shell_ == 0) {
-            close(pid_pipe[0]);
-            close(command_pipe[1]);
-            run_shell(pid_pipe[1], command_pipe[0]);
-        }
-        close(pid_pipe[1]);
-        close(command_pipe[0]);
-        commands_ = command_pipe[1];
-        if (shell_ > 0 && read(pid_pipe[0], &game_, sizeof game_) != sizeof game_) game_ = -1;
-        close(pid_pipe[0]);
-        fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    PtyGame() : pipes_ok_(make_pipes()), pty_([this] { run_shell(); }, &COOKED) {
+        close(pid_pipe_[1]);
+        close(command_pipe_[0]);
+        commands_ = command_pipe_[1];
+        if (pty_.child() > 0 && read(pid_pipe_[0], &game_, sizeof game_) != sizeof game_)
+            game_ = -1;
+        close(pid_pipe_[0]);
     }
     ~PtyGame() {
         if (game_ > 0 && !ended_) kill(game_, SIGKILL);
-        if (shell_ > 0 && !ended_) {
-            kill(shell_, SIGKILL);
-            waitpid(shell_, nullptr, 0);
-        }
         if (commands_ >= 0) close(commands_);
-        if (master_ >= 0) close(master_);
     }
     PtyGame(const PtyGame&) = delete;
     PtyGame& operator=(const PtyGame&) = delete;
 
     static inline const termios COOKED = cooked_modes();
 
-    pid_t game() const { return game_; }
-    // Everything the game wrote from `from` on.
-    std::string_view output(std::size_t from = 0) const {
-        return std::string_view(output_).substr(std::min(from, output_.size()));
-    }
-    std::size_t mark() const { return output_.size(); }
-
-    // Reads the terminal until what came from `from` on holds `texts`, in any order.
+    pid_t game() const { return pipes_ok_ ? game_ : -1; }
+    std::string_view output(std::size_t from = 0) const { return pty_.output(from); }
+    std::size_t mark() const { return pty_.mark(); }
     testing::AssertionResult read_until(std::size_t from,
                                         std::initializer_list<std::string_view> texts) {
-        const auto deadline = SteadyClock::now() + DEFAULT_TIMEOUT;
-        for (;;) {
-            bool all = true;
-            for (std::string_view text : texts) all = all && output(from).find(text) != npos;
-            if (all) return testing::AssertionSuccess();
-            if (SteadyClock::now() > deadline || !read_some(100))
-                return testing::AssertionFailure() << "not all of the texts came; after the mark:\n"
-                                                   << testing::PrintToString(output(from));
-        }
+        return pty_.read_until(from, texts);
     }
-    // Reads what the terminal has, waiting at most `wait_ms`; false at its end.
-    bool read_some(int wait_ms) {
-        pollfd fd{master_, POLLIN, 0};
-        if (poll(&fd, 1, wait_ms) <= 0) return true;
-        char buffer[4096];
-        const ssize_t n = read(master_, buffer, sizeof buffer);
-        if (n > 0) output_.append(buffer, static_cast<std::size_t>(n));
-        return n > 0 || (n < 0 && errno == EAGAIN);
-    }
-    void type(std::string_view keys) {
-        if (write(master_, keys.data(), keys.size()) < 0) ADD_FAILURE() << "cannot type";
-    }
-    termios modes() const {
-        termios modes{};
-        tcgetattr(master_, &modes);
-        return modes;
-    }
-    void set_modes(const termios& modes) { tcsetattr(master_, TCSANOW, &modes); }
-    void resize(unsigned short cols) {
-        winsize size{25, cols, 0, 0};
-        ioctl(master_, TIOCSWINSZ, &size);
-    }
+    bool read_some(int wait_ms) { return pty_.read_some(wait_ms); }
+    void type(std::string_view keys) { pty_.type(keys); }
+    termios modes() const { return pty_.modes(); }
+    void set_modes(const termios& modes) { pty_.set_modes(modes); }
+    void resize(unsigned short cols) { pty_.resize(25, cols); }
     // Has the shell take the terminal ('S') or give it to the game ('G'), and waits until
     // it has: a signal sent before then would find the terminal still with the other.
     void tell_shell(char command) {
         if (write(commands_, &command, 1) != 1) ADD_FAILURE() << "the shell is gone";
-        const pid_t owner = command == 'S' ? shell_ : game_;
+        const pid_t owner = command == 'S' ? pty_.child() : game_;
         EXPECT_TRUE(eventually("the terminal with its new owner",
-                               [&] { return tcgetpgrp(master_) == owner; }));
+                               [&] { return pty_.foreground() == owner; }));
     }
-    // The shell's status once the game has ended, reading what the game writes meanwhile.
+    // The shell's status once the game has ended, with the terminal read to its end.
     int status() {
         close(commands_);
         commands_ = -1;
-        int status = -1;
-        const auto deadline = SteadyClock::now() + DEFAULT_TIMEOUT;
-        while (waitpid(shell_, &status, WNOHANG) == 0) {
-            if (SteadyClock::now() > deadline) return -1;
-            read_some(10);
-        }
-        ended_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const int status = shell_status(pty_.wait_status());
+        ended_ = status >= 0;
+        return status;
     }
     // The game's state letter: T stopped, S sleeping, R running.
     char state() const {
@@ -181,9 +129,13 @@ class PtyGame {
     }
 
   private:
-    static constexpr std::size_t npos = std::string_view::npos;
+    bool make_pipes() {
+        return pipe2(pid_pipe_, O_CLOEXEC) == 0 && pipe2(command_pipe_, O_CLOEXEC) == 0;
+    }
 
-    [[noreturn]] static void run_shell(int pid_fd, int command_fd) {
+    [[noreturn]] void run_shell() {
+        close(pid_pipe_[0]);
+        close(command_pipe_[1]);
         // As a shell: the terminal changes hands without the shell being stopped for it.
         signal(SIGTTOU, SIG_IGN);
         const pid_t game = fork();
@@ -199,9 +151,9 @@ class PtyGame {
             _exit(127);
         }
         setpgid(game, game);
-        if (write(pid_fd, &game, sizeof game) != sizeof game) _exit(126);
+        if (write(pid_pipe_[1], &game, sizeof game) != sizeof game) _exit(126);
         char command = 0;
-        while (read(command_fd, &command, 1) == 1)
+        while (read(command_pipe_[0], &command, 1) == 1)
             tcsetpgrp(STDIN_FILENO, command == 'S' ? getpgrp() : game);
         int status = 0;
         while (waitpid(game, &status, 0) < 0 && errno == EINTR) {
@@ -209,12 +161,12 @@ class PtyGame {
         _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
     }
 
-    int master_ = -1;
+    int pid_pipe_[2] = {-1, -1}, command_pipe_[2] = {-1, -1};
+    bool pipes_ok_;
+    PtyDriver pty_;
     int commands_ = -1;
-    pid_t shell_ = -1;
     pid_t game_ = -1;
     bool ended_ = false;
-    std::string output_;
 };
 
 const std::string_view TITLE = "R E V E R S I";
