@@ -67,6 +67,18 @@ std::string stat_field(pid_t pid, int field) {
     return stat.substr(at, stat.find(' ', at) - at);
 }
 
+// Whether `signo` waits to be taken by the process, as /proc shows it.
+bool signal_pending(pid_t pid, int signo) {
+    const std::string status = proc_file(pid, "status");
+    for (const char* field : {"\nSigPnd:", "\nShdPnd:"}) {
+        const std::size_t at = status.find(field);
+        if (at == std::string::npos) continue;
+        const unsigned long long mask = std::stoull(status.substr(at + 8), nullptr, 16);
+        if (mask & (1ULL << (signo - 1))) return true;
+    }
+    return false;
+}
+
 // The game, run by a shell of the test's making: it leads the terminal's session, starts
 // the game in a process group of its own in the foreground, and then takes the terminal
 // ('S') or gives it to the game ('G') when told. It ends with the game's status, 128 and
@@ -244,23 +256,55 @@ TEST(JobControl, InTheBackgroundTheGameWritesNothingAndComesBackWholeInTheForegr
     EXPECT_EQ(pty.status(), 0);
 }
 
+// Puts the game in the background as a shell does after Ctrl-Z and bg: stopped, the
+// terminal taken and set cooked, then continued behind the shell.
+void send_to_background(PtyGame& pty) {
+    ASSERT_EQ(kill(pty.game(), SIGSTOP), 0);
+    ASSERT_TRUE(state_becomes(pty, 'T'));
+    pty.tell_shell('S');
+    pty.set_modes(PtyGame::COOKED);
+    ASSERT_EQ(kill(pty.game(), SIGCONT), 0);
+    ASSERT_TRUE(eventually("the game continued", [&] { return pty.state() != 'T'; }));
+}
+
+// The terminal is the shell's: an ending signal there ends the game by that signal, and
+// the game neither writes to the terminal nor changes its modes on the way out.
+TEST(JobControl, AnEndingSignalInTheBackgroundEndsTheGameWithoutAByte) {
+    for (const int signo : {SIGTERM, SIGUSR1, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(strsignal(signo));
+        PtyGame pty;
+        ASSERT_GT(pty.game(), 0);
+        ASSERT_TRUE(pty.read_until(0, {PROMPT, COMMAND_BAR}));
+        send_to_background(pty);
+        const std::size_t mark = pty.mark();
+        ASSERT_EQ(kill(pty.game(), signo), 0);
+        EXPECT_EQ(pty.status(), 128 + signo);
+        EXPECT_EQ(pty.output(mark), "");
+        EXPECT_TRUE(same_modes(pty.modes(), PtyGame::COOKED));
+    }
+}
+
+// Has the game block writing to a terminal that takes nothing more: each resize redraws
+// the whole screen and nothing is read meanwhile.
+testing::AssertionResult fill_terminal(PtyGame& pty) {
+    const auto deadline = SteadyClock::now() + DEFAULT_TIMEOUT;
+    for (unsigned short cols = 80; SteadyClock::now() < deadline; cols ^= 1) {
+        pty.resize(cols);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const std::string wchan = proc_file(pty.game(), "wchan");
+        if (wchan == "wait_woken" || wchan.find("tty_write") != std::string::npos)
+            return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "the game never blocked on the full terminal";
+}
+
 // Quits sent again and again while the game is blocked writing to a terminal that takes
 // nothing more: the first one's restore blocks too, and the later ones must wait for it.
 TEST(JobControl, QuitsWhileTheTerminalIsFullRestoreItWholeAndEndByTheFirst) {
     PtyGame pty;
     ASSERT_GT(pty.game(), 0);
     ASSERT_TRUE(pty.read_until(0, {PROMPT, COMMAND_BAR}));
-    // Each resize redraws the whole screen; nothing is read meanwhile, so the terminal's
-    // buffer fills and the game blocks on its write.
-    const auto deadline = SteadyClock::now() + DEFAULT_TIMEOUT;
-    bool blocked = false;
-    for (unsigned short cols = 80; !blocked && SteadyClock::now() < deadline; cols ^= 1) {
-        pty.resize(cols);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        const std::string wchan = proc_file(pty.game(), "wchan");
-        blocked = wchan == "wait_woken" || wchan.find("tty_write") != std::string::npos;
-    }
-    ASSERT_TRUE(blocked) << "the game never blocked on the full terminal";
+    ASSERT_TRUE(fill_terminal(pty));
     for (int i = 0; i < 10; ++i) {
         ASSERT_EQ(kill(pty.game(), SIGQUIT), 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -268,6 +312,32 @@ TEST(JobControl, QuitsWhileTheTerminalIsFullRestoreItWholeAndEndByTheFirst) {
     EXPECT_EQ(pty.status(), 128 + SIGQUIT);
     EXPECT_TRUE(same_modes(pty.modes(), PtyGame::COOKED));
     EXPECT_NE(pty.output().rfind(LEAVE_SCREEN), std::string_view::npos);
+}
+
+// Two different ending signals, the second while the first is still being dealt with
+// (the terminal takes nothing, so the game cannot finish): the first decides the status.
+TEST(JobControl, OfTwoEndingSignalsTheFirstDecidesTheExitStatus) {
+    const struct {
+        int first, second;
+    } cases[] = {
+        {SIGTERM, SIGHUP},  {SIGHUP, SIGTERM},  {SIGINT, SIGTERM},
+        {SIGTERM, SIGQUIT}, {SIGQUIT, SIGTERM}, {SIGUSR1, SIGHUP},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.first)) + ", then " + strsignal(c.second));
+        PtyGame pty;
+        ASSERT_GT(pty.game(), 0);
+        ASSERT_TRUE(pty.read_until(0, {PROMPT, COMMAND_BAR}));
+        ASSERT_TRUE(fill_terminal(pty));
+        ASSERT_EQ(kill(pty.game(), c.first), 0);
+        // Pending signals are taken lowest number first, whatever order they came in.
+        ASSERT_TRUE(eventually("the first signal taken",
+                               [&] { return !signal_pending(pty.game(), c.first); }));
+        ASSERT_EQ(kill(pty.game(), c.second), 0);
+        EXPECT_EQ(pty.status(), 128 + c.first);
+        EXPECT_TRUE(same_modes(pty.modes(), PtyGame::COOKED));
+        EXPECT_NE(pty.output().rfind(LEAVE_SCREEN), std::string_view::npos);
+    }
 }
 
 }  // namespace

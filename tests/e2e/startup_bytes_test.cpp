@@ -1,8 +1,8 @@
-// What the game sends a terminal, under every terminal type installed here, read from a
-// pseudo-terminal of its own: the keypad is never switched to application mode (where
+// What the game sends a terminal, read from a pseudo-terminal of its own. Under every
+// terminal type installed here: the keypad is never switched to application mode (where
 // some terminals send digits whatever NumLock says), pastes are asked to come bracketed,
 // every mode it sets is reset on the way out, and the database's padding never reaches
-// the terminal.
+// the terminal. And every bell the game rings reaches it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -141,6 +141,45 @@ TEST(StartupBytes, NoTerminalTypeGetsTheKeypadInApplicationModeAndPastesComeBrac
     // xterm, screen, tmux, linux and vt100 among them; most of them with ANSI's keypad.
     EXPECT_GE(started, 5);
     EXPECT_GE(application_keypads, 3);
+}
+
+// Each bell comes with its message, once; keys that ring nothing send none.
+TEST(TerminalBytes, EveryBellTheGameRingsReachesTheTerminal) {
+    PtyDriver pty(
+        run_program({REVERSI_BINARY}, {"TERM=xterm", "LANG=C.UTF-8", "PATH=/usr/bin:/bin"}));
+    ASSERT_GT(pty.child(), 0);
+    ASSERT_TRUE(pty.read_until(0, {"Select Move or Command Letter", "<S>ave"}));
+    const struct {
+        const char* keys;
+        const char* shows;  // what the screen shows after them
+        long bells;
+    } steps[] = {
+        {"\r", "Illegal Move!", 1},
+        // Arrows to 3E and a legal move, the computer's reply, the prompt again.
+        {"\x1b[B\x1b[B\x1b[C\x1b[C\x1b[C\x1b[C\r", "Select Move or Command Letter", 0},
+        {"f", "You Must Move!", 1},
+        {"m", "Possible Moves", 0},
+    };
+    std::vector<std::size_t> marks;
+    for (const auto& step : steps) {
+        marks.push_back(pty.mark());
+        pty.type(step.keys);
+        ASSERT_TRUE(pty.read_until(marks.back(), {step.shows})) << step.shows;
+        // The bell follows its message.
+        if (step.bells > 0) {
+            EXPECT_TRUE(pty.read_until(marks.back(), {"\a"})) << step.shows;
+        }
+    }
+    marks.push_back(pty.mark());
+    pty.type("q");
+    EXPECT_EQ(shell_status(pty.wait_status()), 0);
+    marks.push_back(pty.mark());
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        const std::string_view bytes = pty.output(marks[i]).substr(0, marks[i + 1] - marks[i]);
+        EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\a'), steps[i].bells) << steps[i].shows;
+    }
+    const std::string_view closing = pty.output(marks[std::size(steps)]);
+    EXPECT_EQ(std::count(closing.begin(), closing.end(), '\a'), 0) << "on the way out";
 }
 
 }  // namespace
