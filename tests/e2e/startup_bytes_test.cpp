@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -65,7 +65,21 @@ TypeEntry look_up(const std::string& term) {
     return entry;
 }
 
-const std::regex PADDING(R"(\$<[0-9.]+[*/]*>)");
+// A terminfo delay as the database writes it: $<, a number, * or / or both, and >.
+bool holds_padding(std::string_view bytes) {
+    for (std::size_t at = bytes.find("$<"); at != std::string_view::npos;
+         at = bytes.find("$<", at + 1)) {
+        std::size_t i = at + 2;
+        const std::size_t digits = i;
+        while (i < bytes.size() &&
+               (std::isdigit(static_cast<unsigned char>(bytes[i])) || bytes[i] == '.'))
+            ++i;
+        if (i == digits) continue;
+        while (i < bytes.size() && (bytes[i] == '*' || bytes[i] == '/')) ++i;
+        if (i < bytes.size() && bytes[i] == '>') return true;
+    }
+    return false;
+}
 
 struct GameRun {
     std::string term;
@@ -135,7 +149,7 @@ TEST(StartupBytes, NoTerminalTypeGetsTheKeypadInApplicationModeAndPastesComeBrac
         // Delays such as $<50> are for curses to wait out, never to be sent. (Where an
         // address byte is a $, curses itself sends the delay after it.)
         if (!run.entry.byte_addresses) {
-            EXPECT_FALSE(std::regex_search(run.before_quit + run.after_quit, PADDING)) << "padding";
+            EXPECT_FALSE(holds_padding(run.before_quit + run.after_quit)) << "padding";
         }
     }
     // xterm, screen, tmux, linux and vt100 among them; most of them with ANSI's keypad.
