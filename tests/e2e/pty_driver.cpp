@@ -4,33 +4,28 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
 #include <thread>
 
 namespace e2e {
 
 using SteadyClock = std::chrono::steady_clock;
 
-PtyChild run_program(std::vector<std::string> argv, std::vector<std::string> env) {
-    struct Strings {
-        std::vector<std::string> argv, env;
-        std::vector<char*> argv_p, env_p;
-    };
-    auto s = std::make_shared<Strings>(Strings{std::move(argv), std::move(env), {}, {}});
-    for (std::string& a : s->argv) s->argv_p.push_back(a.data());
-    s->argv_p.push_back(nullptr);
-    for (std::string& e : s->env) s->env_p.push_back(e.data());
-    s->env_p.push_back(nullptr);
-    return [s] {
-        execve(s->argv_p[0], s->argv_p.data(), s->env_p.data());
-        _exit(127);
-    };
+namespace {
+
+std::vector<char*> pointers(const std::vector<std::string>& strings) {
+    std::vector<char*> out;
+    for (const std::string& s : strings) out.push_back(const_cast<char*>(s.c_str()));
+    out.push_back(nullptr);
+    return out;
 }
+
+}  // namespace
 
 PtyDriver::PtyDriver(const PtyChild& child, const termios* modes, unsigned short rows,
                      unsigned short cols) {
@@ -47,6 +42,39 @@ PtyDriver::PtyDriver(const PtyChild& child, const termios* modes, unsigned short
         return;
     }
     fcntl(master_, F_SETFD, FD_CLOEXEC);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+PtyDriver::PtyDriver(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    char name[64];
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0 ||
+        ptsname_r(master_, name, sizeof name) != 0) {
+        if (master_ >= 0) close(master_);
+        master_ = -1;
+        return;
+    }
+    winsize size{25, 80, 0, 0};
+    ioctl(master_, TIOCSWINSZ, &size);
+    // A session of its own, where the terminal opened first becomes the controlling one.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    posix_spawnattr_setflags(&attr,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, name, O_RDWR, 0);
+    posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDERR_FILENO);
+    std::vector<char*> args = pointers(argv), envp = pointers(env);
+    if (posix_spawn(&child_, args[0], &actions, &attr, args.data(), envp.data()) != 0) child_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 

@@ -1,7 +1,7 @@
 // A pseudo-terminal of the test's own: the far side is the controlling terminal of one
 // child process in a session of its own, and the test reads every byte the child writes.
 //
-//     PtyDriver pty(run_program({REVERSI_BINARY}, {"TERM=xterm", "LANG=C.UTF-8"}));
+//     PtyDriver pty({REVERSI_BINARY}, {"TERM=xterm", "LANG=C.UTF-8"});
 //     ASSERT_TRUE(pty.read_until(0, {"Command Letter"}));
 //     pty.type("q");
 //     EXPECT_EQ(pty.wait_status(), 0);   // and the terminal read to its end
@@ -31,15 +31,16 @@ namespace e2e {
 // (the test may have threads).
 using PtyChild = std::function<void()>;
 
-// A child that executes `argv` with exactly `env`; everything is built before the fork.
-PtyChild run_program(std::vector<std::string> argv, std::vector<std::string> env);
-
 class PtyDriver {
   public:
     // `modes` are the terminal's modes before the child starts (a new pseudo-terminal's
     // when null), and the window is `rows` by `cols`.
     explicit PtyDriver(const PtyChild& child, const termios* modes = nullptr,
                        unsigned short rows = 25, unsigned short cols = 80);
+    // The program `argv` with exactly `env`, on a new 80x25 terminal in its default modes.
+    // Started without copying the test's memory, so many can start at once cheaply (a
+    // sanitizer's test process is large).
+    PtyDriver(const std::vector<std::string>& argv, const std::vector<std::string>& env);
     ~PtyDriver();
     PtyDriver(const PtyDriver&) = delete;
     PtyDriver& operator=(const PtyDriver&) = delete;

@@ -55,8 +55,13 @@ std::string capability(const char* name) {
 
 TypeEntry look_up(const std::string& term) {
     int error = 0;
-    if (setupterm(term.c_str(), -1, &error) != 0) return {};
+    const bool found = setupterm(term.c_str(), -1, &error) == 0;
     TypeEntry entry;
+    // A type refused as generic or hard-copy is loaded all the same.
+    if (!found) {
+        if (cur_term != nullptr) del_curterm(cur_term);
+        return entry;
+    }
     entry.ansi_keypad = capability("smkx").find("\x1B=") != std::string::npos &&
                         capability("smcup").find("\x1B=") == std::string::npos &&
                         capability("rmkx").find("\x1B=") == std::string::npos;
@@ -92,8 +97,8 @@ struct GameRun {
 // The game on a fresh 80x25 pseudo-terminal under `run.term`, until its first prompt,
 // then q; the terminal is read to its end before the run is judged.
 void play(GameRun& run) {
-    PtyDriver pty(run_program({REVERSI_BINARY}, {"TERM=" + run.term, "LANG=C.UTF-8",
-                                                 "LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin"}));
+    PtyDriver pty({REVERSI_BINARY},
+                  {"TERM=" + run.term, "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin"});
     if (pty.child() < 0) return;
     if (pty.read_until(0, {"Command Letter"})) {
         run.before_quit = pty.output();
@@ -159,8 +164,7 @@ TEST(StartupBytes, NoTerminalTypeGetsTheKeypadInApplicationModeAndPastesComeBrac
 
 // Each bell comes with its message, once; keys that ring nothing send none.
 TEST(TerminalBytes, EveryBellTheGameRingsReachesTheTerminal) {
-    PtyDriver pty(
-        run_program({REVERSI_BINARY}, {"TERM=xterm", "LANG=C.UTF-8", "PATH=/usr/bin:/bin"}));
+    PtyDriver pty({REVERSI_BINARY}, {"TERM=xterm", "LANG=C.UTF-8", "PATH=/usr/bin:/bin"});
     ASSERT_GT(pty.child(), 0);
     ASSERT_TRUE(pty.read_until(0, {"Select Move or Command Letter", "<S>ave"}));
     const struct {
