@@ -4,52 +4,94 @@ PREFIX ?= /usr/local
 CMAKE_FLAGS ?=
 # More for ctest in `make test`, e.g. CTEST_ARGS=-LE install.
 CTEST_ARGS ?=
+# How many compilers, and tests, run at once in every step below and in the package build.
+JOBS ?= $(shell nproc)
+ifeq ($(shell test "$(JOBS)" -ge 1 2>/dev/null && echo ok),)
+$(error JOBS must be a number of jobs, 1 or more (it is '$(JOBS)'))
+endif
 # Ninja when the machine has it; a build directory keeps the generator it was made with.
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && test ! -f $(BUILD_DIR)/Makefile && echo -G Ninja)
 # Every file in the package carries the date of the newest debian/changelog entry (or
 # SOURCE_DATE_EPOCH when set), as under dpkg-buildpackage, so the two give the same bytes.
 # The package is built as the user: debian/control says it needs no root, and outside
-# dpkg-buildpackage debhelper learns that from the environment.
-DEB_BUILD_OPTIONS ?= parallel=$(shell nproc)
-DEB_ENV = DEB_BUILD_OPTIONS='$(DEB_BUILD_OPTIONS)' DEB_RULES_REQUIRES_ROOT=no
+# dpkg-buildpackage debhelper learns that from the environment. The caller's options are
+# kept, with parallel=$(JOBS) unless they give a parallel=N of their own.
+DEB_BUILD_OPTIONS ?=
+DEB_OPTIONS = $(strip $(DEB_BUILD_OPTIONS) \
+	$(if $(filter parallel=%,$(DEB_BUILD_OPTIONS)),,parallel=$(JOBS)))
+DEB_ENV = DEB_BUILD_OPTIONS='$(DEB_OPTIONS)' DEB_RULES_REQUIRES_ROOT=no
 
-.PHONY: build play test install uninstall package clean format
+.PHONY: build play test bench install uninstall package clean format
 
 # The tests are required only when `make test` asks for them on its own command line, so
 # a failed `make test` leaves nothing behind that `make build` would trip over.
 CONFIGURE = cmake -S . -B $(BUILD_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release \
 	-DCMAKE_INSTALL_PREFIX=$(PREFIX)
 
+# The game alone; its manual is doc/reversi.6 as it stands.
 build:
 	$(CONFIGURE) -DREVERSI_REQUIRE_TESTS=OFF $(CMAKE_FLAGS)
-	cmake --build $(BUILD_DIR) -j
+	cmake --build $(BUILD_DIR) --target reversi -j $(JOBS)
 
 play: build
 	./$(BUILD_DIR)/reversi
 
+# Everything: the game, the tests and (when Google Benchmark is there) the benchmarks, so
+# that the benchmarks keep building too. The package test runs its builds with JOBS.
 test:
 	@command -v tmux >/dev/null || { echo "make test: the end-to-end tests need tmux (Debian: apt-get install tmux)" >&2; exit 1; }
 	$(CONFIGURE) -DREVERSI_REQUIRE_TESTS=ON $(CMAKE_FLAGS)
-	cmake --build $(BUILD_DIR) -j
+	cmake --build $(BUILD_DIR) -j $(JOBS)
 	@# ctest names skipped tests but not why; the JUnit report keeps their output.
-	@status=0; ctest --test-dir $(BUILD_DIR) --output-on-failure -j2 $(CTEST_ARGS) \
-		--output-junit Testing/results.xml || status=$$?; \
+	@status=0; JOBS=$(JOBS) ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) \
+		$(CTEST_ARGS) --output-junit Testing/results.xml || status=$$?; \
 	awk -f tests/skipped.awk $(BUILD_DIR)/Testing/results.xml; exit $$status
 
+# The game and the benchmarks, then their figures (bench/run).
+bench:
+	$(CONFIGURE) -DREVERSI_REQUIRE_TESTS=OFF -DREVERSI_BENCH=ON $(CMAKE_FLAGS)
+	@grep '^benchmark_DIR:PATH=' $(BUILD_DIR)/CMakeCache.txt | grep -qv NOTFOUND || { echo "make bench: the benchmarks need Google Benchmark (Debian: apt-get install libbenchmark-dev)" >&2; exit 1; }
+	cmake --build $(BUILD_DIR) --target reversi reversi_bench -j $(JOBS)
+	bench/run $(BUILD_DIR)
+
 # Installs what `make build` built, without building: under sudo that would leave root's
-# files in the build directory. CMake's list of what it installed goes to the directory's
-# owner, so a later build or `make clean` by that user is not stopped by it.
+# files in the build directory. CMake's list of what it installed, and the list of folders
+# the installs made, go to the directory's owner, so a later build or `make clean` by that
+# user is not stopped by them. INSTALL_COMPONENT installs one component only, with lists
+# of its own (the install test uses that to leave the user's lists alone).
+INSTALL_COMPONENT ?=
+INSTALL_MANIFEST ?= $(BUILD_DIR)/install_manifest$(INSTALL_COMPONENT:%=_%).txt
+# The folders an install made that did not exist before it, DESTDIR included, deepest
+# first; several installs add up. `make uninstall` takes away those left empty.
+INSTALL_DIRS = $(basename $(INSTALL_MANIFEST))_dirs.txt
+INSTALL = cmake --install $(BUILD_DIR) --prefix $(PREFIX) $(INSTALL_COMPONENT:%=--component %)
 install:
 	@test -x $(BUILD_DIR)/reversi || { echo "make install: nothing built in $(BUILD_DIR); run make build first (as yourself, not as root)" >&2; exit 1; }
-	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
-	@test "$$(id -u)" != 0 || chown --reference=$(BUILD_DIR) $(BUILD_DIR)/install_manifest.txt
+	@# A trial install into a scratch root shows which folders the install needs.
+	@scratch=$$(mktemp -d) && trap 'rm -rf "$$scratch"' EXIT && \
+	DESTDIR=$$scratch $(INSTALL) >/dev/null && \
+	{ cat $(INSTALL_DIRS) 2>/dev/null; \
+	  (cd "$$scratch" && find . -mindepth 1 -type d) | sed 's|^\.||' | \
+	  while IFS= read -r dir; do test -d "$(DESTDIR)$$dir" || printf '%s\n' "$(DESTDIR)$$dir"; done; \
+	  dir='$(DESTDIR)'; while test -n "$$dir" && ! test -d "$$dir"; do \
+	    printf '%s\n' "$$dir"; dir=$$(dirname "$$dir"); done; } | \
+	LC_ALL=C sort -ru >$(INSTALL_DIRS).new && mv $(INSTALL_DIRS).new $(INSTALL_DIRS)
+	$(INSTALL)
+	@test "$$(id -u)" != 0 || chown --reference=$(BUILD_DIR) $(INSTALL_MANIFEST) $(INSTALL_DIRS)
 
 # Removes what the last `make install` from this build directory wrote, as CMake listed it
-# (without DESTDIR, so give the same DESTDIR again).
-INSTALL_MANIFEST ?= $(BUILD_DIR)/install_manifest.txt
+# (without DESTDIR, so give the same DESTDIR again), then the folders the installs made
+# that are empty now; a folder that was there before the install always stays.
 uninstall:
 	@test -f $(INSTALL_MANIFEST) || { echo "make uninstall: no $(INSTALL_MANIFEST); nothing was installed from $(BUILD_DIR)" >&2; exit 1; }
 	sed 's|^|$(DESTDIR)|' $(INSTALL_MANIFEST) | xargs -d '\n' rm -fv --
+	@test ! -f $(INSTALL_DIRS) || { \
+	  while IFS= read -r dir; do \
+	    if rmdir -- "$$dir" 2>/dev/null; then echo "removed directory '$$dir'"; \
+	    elif test -d "$$dir"; then printf '%s\n' "$$dir" >&3; fi; \
+	  done <$(INSTALL_DIRS) 3>$(INSTALL_DIRS).left && \
+	  if test -s $(INSTALL_DIRS).left; then cat $(INSTALL_DIRS).left >$(INSTALL_DIRS); \
+	  else rm -f $(INSTALL_DIRS); fi && rm -f $(INSTALL_DIRS).left; }
 
 # build/reversi_3.0_amd64.deb (and its debug symbols), built by debhelper from a fresh
 # build of its own, the same bytes as `dpkg-buildpackage -us -uc -b` leaves in the parent
@@ -61,8 +103,13 @@ package:
 	$(DEB_ENV) debian/rules binary DEB_OUT_DIR=$(BUILD_DIR)
 	debian/rules clean
 
+# The build directory, except the packages `make package` left in it: they are the
+# release, not something the tree can make again unasked.
 clean:
-	rm -rf $(BUILD_DIR)
+	@test ! -d $(BUILD_DIR) || { \
+	  find $(BUILD_DIR) -mindepth 1 -maxdepth 1 ! -name '*.deb' -exec rm -rf -- {} + && \
+	  rmdir --ignore-fail-on-non-empty $(BUILD_DIR) && \
+	  if test -d $(BUILD_DIR); then echo "make clean: kept" $(BUILD_DIR)/*.deb; fi; }
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -15,7 +15,8 @@ constexpr char HELP_TEXT[] =
     "      --help     show this help and exit\n"
     "      --version  show the version and exit\n"
     "\n"
-    "Keys, commands, saved files and exit status: man 6 reversi\n";
+    "Keys, commands, saved files and exit status: man 6 reversi\n"
+    "(in the source tree, before installing: man -l doc/reversi.6)\n";
 
 constexpr int BAD_USAGE_STATUS = 2;
 

@@ -28,6 +28,7 @@ check() {
 
 check help 0 '^Usage: reversi \[--help | --version\]$' "" --help
 check "help names the manual" 0 'man 6 reversi' "" --help
+check "help names the manual in the source tree" 0 'man -l doc/reversi\.6' "" --help
 check version 0 '^reversi 3.0$' "" --version
 check "unknown argument named" 2 "" "'foo'" foo
 check "unknown argument points to --help" 2 "" "reversi --help" foo

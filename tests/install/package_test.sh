@@ -28,8 +28,10 @@ chmod 755 "$scratch"
 # Every tool's scratch files (lintian's too) land in here and go with it.
 mkdir "$scratch/tmp"
 export TMPDIR="$scratch/tmp"
-# Only the caller's parallel=N is kept: the packager's build below must run the tests.
-jobs=$(printf '%s\n' "${DEB_BUILD_OPTIONS:-}" | grep -o 'parallel=[0-9]*' || echo "parallel=$(nproc)")
+# Only the caller's parallel=N is kept (else JOBS, as `make test` passes it): the
+# packager's build below must run the tests.
+jobs=$(printf '%s\n' "${DEB_BUILD_OPTIONS:-}" | grep -o 'parallel=[0-9]*' ||
+    echo "parallel=${JOBS:-$(nproc)}")
 export DEB_BUILD_OPTIONS="$jobs"
 
 arch=$(dpkg --print-architecture)
@@ -66,6 +68,12 @@ packager_build() {
         >"$dir/build.log" 2>&1 || { cat "$dir/build.log"; exit 1; }
     test "$check" != check || grep -q '100% tests passed' "$dir/build.log" ||
         { cat "$dir/build.log"; echo "the package build ran no tests"; exit 1; }
+    # Only what runs is built: the unit tests, and under nocheck no test at all.
+    built=$(cd "$dir/pkg/reversi/obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE)" &&
+        find . -type f -perm -u+x -name 'reversi*' | sort | tr '\n' ' ')
+    want="./reversi "
+    test "$check" != check || want="./reversi ./tests/reversi_tests "
+    test "$built" = "$want" || { echo "the $check build made the programs $built"; exit 1; }
     same_bytes "$dir/pkg"
 }
 

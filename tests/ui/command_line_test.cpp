@@ -63,11 +63,13 @@ TEST(CommandLine, AnswersHelpAndVersionAndRefusesTheRest) {
     }
 }
 
+// The manual both as installed and as it stands in the source tree.
 TEST(CommandLine, VersionIsOneLineAndHelpNamesBothOptionsAndTheManual) {
     const std::vector<std::string_view> version{"--version"}, help{"--help"};
     EXPECT_EQ(command_line_reply(version).out, "reversi 3.0\n");
     const std::string text = command_line_reply(help).out;
-    for (const char* part : {"Usage: reversi", "--help", "--version", "man 6 reversi"})
+    for (const char* part :
+         {"Usage: reversi", "--help", "--version", "man 6 reversi", "man -l doc/reversi.6"})
         EXPECT_NE(text.find(part), std::string::npos) << part;
 }
 
