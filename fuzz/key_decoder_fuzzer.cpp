@@ -92,6 +92,7 @@ const Encoded ENCODED[] = {
     {"\x1B\r", OTHER},
     {"\x1B\t", OTHER},
     {"\x1B\x7F", OTHER},
+    {"\x1B\x1B", OTHER},
     {"\x1B\x1B[A", OTHER},
     {"\x1B\x1BOM", OTHER},
     {"\x1B\x1B[11~", OTHER},

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/leftovers.h"
+
 extern char** environ;
 
 namespace {
@@ -89,7 +91,9 @@ Waited wait_once(const PrintStop& stop, int fd, short events, int wait_ms) {
         if (::read(stop.wake_fd, drained, sizeof drained) < 0) {
         }
     }
-    if (fds[2].revents != 0 && stop.take_input && !stop.take_input()) return Waited::stopped;
+    // A signal may be a continue or a resize, which the terminal answers at once too.
+    if ((fds[1].revents != 0 || fds[2].revents != 0) && stop.take_input && !stop.take_input())
+        return Waited::stopped;
     return stop.requested != nullptr && stop.requested() ? Waited::stopped : Waited::done;
 }
 
@@ -144,7 +148,12 @@ IoResult LpPrinter::print(std::string_view text) {
     if (::pipe2(fds, O_CLOEXEC) != 0) return {false, std::string("pipe: ") + std::strerror(errno)};
     SigpipeIgnored sigpipe_ignored;
     pid_t pid = 0;
-    const int rc = spawn_lp(fds[0], pid);
+    int rc = 0;
+    {
+        leftovers::SignalsHeld held;
+        rc = spawn_lp(fds[0], pid);
+        if (rc == 0) leftovers::watch_group(pid);
+    }
     ::close(fds[0]);
     if (rc != 0) {
         ::close(fds[1]);
@@ -157,14 +166,10 @@ IoResult LpPrinter::print(std::string_view text) {
     ::close(fds[1]);
     int status = 0;
     if (waited != Waited::stopped) waited = wait_for_exit(pid, deadline, stop_, status);
-    if (waited == Waited::stopped) {
-        kill_group(pid);
-        return {false, "printing stopped: the game is ending"};
-    }
-    if (waited == Waited::timed_out) {
-        kill_group(pid);
-        return {false, "lp did not finish in time"};
-    }
+    if (waited == Waited::stopped || waited == Waited::timed_out) kill_group(pid);
+    leftovers::forget_group();
+    if (waited == Waited::stopped) return {false, "printing stopped: the game is ending"};
+    if (waited == Waited::timed_out) return {false, "lp did not finish in time"};
     if (waited == Waited::lost) return {false, "lp could not be waited for"};
     if (!sent) return {false, "lp did not take the whole printout"};
     if (!WIFEXITED(status)) return {false, "lp ended by a signal"};

@@ -201,7 +201,7 @@ TEST(Interrupted, AnLpThatTalksToTheTerminalNeitherReachesTheScreenNorTakesKeys)
 }
 
 TEST(Interrupted, AnEndingSignalWhileLpHangsEndsTheGameAtOnce) {
-    for (const int signo : {SIGTERM, SIGINT, SIGHUP}) {
+    for (const int signo : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1}) {
         SCOPED_TRACE(strsignal(signo));
         TmuxSession tmux(game_command(HangingLp::path_prefix()));
         HangingLp lp(tmux);

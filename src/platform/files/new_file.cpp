@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/leftovers.h"
+
 namespace {
 
 // A fresh name for the instant between naming the new file and renaming it over the old.
@@ -108,11 +110,17 @@ bool open_new_file(int dir_fd, mode_t mode, NewFile& file) {
         if (file.fd.get() >= 0) return true;
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
     }
+    // A signal that ends the game while the name is there takes it away first.
     for (int attempt = 0; attempt < 100; ++attempt) {
         file.temp_name = temporary_name();
+        const leftovers::SignalsHeld held;
         file.fd.reset(::openat(dir_fd, file.temp_name.c_str(),
                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-        if (file.fd.get() >= 0 || errno != EEXIST) break;
+        if (file.fd.get() >= 0) {
+            leftovers::watch_temporary(dir_fd, file.temp_name.c_str());
+            break;
+        }
+        if (errno != EEXIST) break;
     }
     if (file.fd.get() < 0) file.temp_name.clear();
     return file.fd.get() >= 0;
@@ -127,13 +135,18 @@ bool put_in_place(NewFile& file, int dir_fd, const std::string& leaf, bool repla
         }
         return false;
     }
-    if (::renameat(dir_fd, file.temp_name.c_str(), dir_fd, leaf.c_str()) == 0) return true;
+    if (::renameat(dir_fd, file.temp_name.c_str(), dir_fd, leaf.c_str()) == 0) {
+        leftovers::forget_temporary();
+        return true;
+    }
     const int saved = errno;
-    ::unlinkat(dir_fd, file.temp_name.c_str(), 0);
+    remove_temporary(file, dir_fd);
     errno = saved;
     return false;
 }
 
 void remove_temporary(const NewFile& file, int dir_fd) {
-    if (!file.temp_name.empty()) ::unlinkat(dir_fd, file.temp_name.c_str(), 0);
+    if (file.temp_name.empty()) return;
+    ::unlinkat(dir_fd, file.temp_name.c_str(), 0);
+    leftovers::forget_temporary();
 }

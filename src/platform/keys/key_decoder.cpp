@@ -275,9 +275,11 @@ KeyDecoder::Parsed KeyDecoder::parse_escape(std::string_view bytes) const {
     const unsigned char next = at(bytes, 1);
     if (next == '[' || next == 'O') return parse_sequence(bytes);
     if (next == ESCAPE) {
-        // Alt with a key that sends a sequence: Escape, then that sequence whole.
-        if (bytes.size() == 2) return expired_ ? escape : Parsed{};
-        if (bytes[2] != '[' && bytes[2] != 'O') return escape;
+        // Alt with a key that sends a sequence: Escape, then that sequence whole; else
+        // Alt with Escape itself.
+        const Parsed alt_escape{2, IGNORED};
+        if (bytes.size() == 2) return expired_ ? alt_escape : Parsed{};
+        if (bytes[2] != '[' && bytes[2] != 'O') return alt_escape;
         const Parsed key = parse_sequence(bytes.substr(1));
         if (key.length == 0) return {};
         return {1 + key.length, IGNORED, key.overlong};

@@ -9,13 +9,13 @@
 //   SS3      Escape O  parameter bytes 30-3F (a modified key), one final 40-7E
 //   console  Escape [ [ and one final (the Linux console's F1-F5)
 // Escape followed at once by a whole key (a character, a control byte such as CR, Tab or
-// DEL, or a whole sequence, itself Escape-prefixed or not) is that key with Alt: one key
-// the game ignores. A lone Escape, once the delay has passed, is Escape, and so is one
-// before anything else.
+// DEL, Escape itself, or a whole sequence, itself Escape-prefixed or not) is that key
+// with Alt: one key the game ignores. A lone Escape, once the delay has passed, is Escape.
 //
 // A bracketed paste (Escape [ 200 ~ ... Escape [ 201 ~) is its opening sequence, one
 // ignored key, then its text as pasted characters, however long; the closing sequence
-// gives no key.
+// gives no key. A paste whose closing sequence does not come ends when the terminal says
+// so (a time without bytes), and what follows is read as typed keys again.
 #pragma once
 
 #include <cstddef>
@@ -49,6 +49,14 @@ class KeyDecoder {
     // The escape delay has passed with no more bytes: what is held is all there is, and
     // take resolves it (a lone Escape is Escape, a cut sequence one ignored key).
     void time_passed() { expired_ = true; }
+    // Inside a paste, until its closing sequence.
+    bool pasting() const { return pasting_; }
+    // The paste's closing sequence is not coming: what follows is keys again, and what
+    // is held of a closing sequence begun is one ignored key.
+    void paste_timed_out() {
+        pasting_ = false;
+        expired_ = true;
+    }
 
   private:
     struct Parsed {

@@ -20,6 +20,9 @@ using SteadyClock = std::chrono::steady_clock;
 // Long enough for an escape sequence to arrive whole, short enough that a lone Escape
 // does not hold up the blink.
 constexpr int ESCAPE_DELAY_MS = 25;
+// A paste whose closing sequence has not come after this long without a byte never will
+// (the terminal died in the middle, the stream was cut): what comes next is typed again.
+constexpr int PASTE_TIMEOUT_MS = 3000;
 // How often the game looks whether it is back in the foreground, where nothing tells it
 // (a shell's fg sends SIGCONT, but not every job control does).
 constexpr int BACKGROUND_CHECK_MS = 200;
@@ -74,8 +77,13 @@ Woke TerminalInput::wait(std::optional<SteadyClock::time_point> deadline, bool f
         decoder_.time_passed();
         return Woke::input;
     }
+    if (decoder_.pasting() && now >= paste_deadline_) {
+        decoder_.paste_timed_out();
+        return Woke::input;
+    }
     std::optional<SteadyClock::time_point> until = deadline;
     if (decoder_.waiting()) until = std::min(deadline.value_or(escape_deadline_), escape_deadline_);
+    if (decoder_.pasting()) until = std::min(until.value_or(paste_deadline_), paste_deadline_);
     int timeout_ms = -1;
     if (until) {
         const auto left = *until - now;
@@ -85,7 +93,8 @@ Woke TerminalInput::wait(std::optional<SteadyClock::time_point> deadline, bool f
     if (!foreground)
         timeout_ms =
             timeout_ms < 0 ? BACKGROUND_CHECK_MS : std::min(timeout_ms, BACKGROUND_CHECK_MS);
-    pollfd fds[2] = {{foreground ? STDIN_FILENO : -1, POLLIN, 0},
+    // In the background nothing is read, but a hang-up is still seen at once.
+    pollfd fds[2] = {{STDIN_FILENO, static_cast<short>(foreground ? POLLIN : 0), 0},
                      {terminal_signals::wake_fd(), POLLIN, 0}};
     if (::poll(fds, 2, timeout_ms) < 0) {
         if (errno == EINTR || errno == EAGAIN) return Woke::input;
@@ -139,7 +148,7 @@ bool TerminalInput::read_terminal() {
                            std::min<std::size_t>(sizeof buffer, static_cast<std::size_t>(waiting)));
     if (n < 0) {
         if (errno == EINTR || errno == EAGAIN) return true;
-        end_status_ = errno == EIO ? HANGUP_STATUS : TERMINAL_LOST_STATUS;
+        end_status_ = errno == EIO || errno == ENXIO ? HANGUP_STATUS : TERMINAL_LOST_STATUS;
         return false;
     }
     if (n == 0) {
@@ -149,6 +158,8 @@ bool TerminalInput::read_terminal() {
     }
     empty_reads_ = 0;
     decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
-    escape_deadline_ = SteadyClock::now() + std::chrono::milliseconds(ESCAPE_DELAY_MS);
+    const auto now = SteadyClock::now();
+    escape_deadline_ = now + std::chrono::milliseconds(ESCAPE_DELAY_MS);
+    paste_deadline_ = now + std::chrono::milliseconds(PASTE_TIMEOUT_MS);
     return true;
 }

@@ -24,6 +24,10 @@ class TerminalInput {
     std::optional<int> end_status() const { return end_status_; }
     // True once closed, or once an ending signal came (which closes it).
     bool ended();
+    // The terminal is gone, found by another check than the input's own.
+    void lose(int status) {
+        if (!end_status_) end_status_ = status;
+    }
 
     // The next whole key, those kept for later first.
     std::optional<TerminalKey> next_key();
@@ -43,6 +47,7 @@ class TerminalInput {
 
     KeyDecoder decoder_{false};
     std::chrono::steady_clock::time_point escape_deadline_{};
+    std::chrono::steady_clock::time_point paste_deadline_{};
     int empty_reads_ = 0;
     std::deque<TerminalKey> typed_ahead_;
     std::optional<int> end_status_;

@@ -24,11 +24,13 @@ class ScreenRenderer {
     // Once curses has started: the cells for UTF-8 or plain ASCII, and the current size.
     void start(bool utf8);
     // Sends the screen's changes, the caret and the bell to the terminal; everything
-    // again after redraw_all or a new size.
+    // again after take_new_size.
     void draw();
-    void redraw_all() { full_redraw_ = true; }
+    // Reads the terminal's size again, and has the next draw send everything.
     void take_new_size();
     bool too_small() const { return layout_ == Layout::too_small; }
+    // Whether the terminal's cursor is to be seen (a line of text is being typed).
+    bool caret_shown() const { return caret_shown_; }
     // The screen's text before its write position, as this terminal shows it, rows
     // without their trailing blanks: what stays on the normal screen after the game.
     std::string closing_copy() const;

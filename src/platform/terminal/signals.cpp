@@ -1,6 +1,8 @@
 #include "platform/terminal/signals.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -9,6 +11,21 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+
+#include "platform/leftovers.h"
+
+// A sanitizer's report ends the program without a signal; it is told to give the
+// terminal back first, so that the report shows.
+#if defined(__SANITIZE_ADDRESS__)
+#define REVERSI_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+#define REVERSI_SANITIZED 1
+#endif
+#endif
+#ifdef REVERSI_SANITIZED
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 namespace terminal_signals {
 namespace {
@@ -28,6 +45,8 @@ constexpr int MAX_RESTORING_SIGNALS = 96;
 volatile std::sig_atomic_t first_ending_signal = 0;
 volatile std::sig_atomic_t resize_pending = 0;
 volatile std::sig_atomic_t continued_pending = 0;
+// A stop gave the terminal back: the game's screen is to be entered again.
+volatile std::sig_atomic_t screen_left = 0;
 // A stop that came while the screen was being drawn, taken once the drawing is done.
 volatile std::sig_atomic_t drawing = 0;
 volatile std::sig_atomic_t stop_deferred = 0;
@@ -40,6 +59,12 @@ char restore_bytes_buffer[1024];
 std::size_t restore_bytes_length = 0;
 struct termios restore_modes;
 volatile std::sig_atomic_t crash_restore_armed = 0;
+
+// While the game's screen is up, what is written to standard error (a failed assertion's
+// message) would be drawn on it and lost with it; it is kept in a file in memory instead,
+// and written to the real standard error once the terminal is given back.
+volatile std::sig_atomic_t held_errors_fd = -1;
+volatile std::sig_atomic_t real_errors_fd = -1;
 
 // The job-control signals: a stop puts the terminal back first, a continue is recorded.
 constexpr std::array job_signals{SIGTSTP, SIGCONT};
@@ -77,8 +102,8 @@ bool in_foreground() {
 // Only async-signal-safe calls here and below: write, tcsetattr, tcgetpgrp, sigaction,
 // sigprocmask, raise. From the background nothing is written: the terminal is the
 // shell's, and a tcsetattr there would stop the game with SIGTTOU.
-void put_terminal_back() {
-    if (!in_foreground()) return;
+bool put_terminal_back() {
+    if (!in_foreground()) return false;
     std::size_t done = 0;
     while (done < restore_bytes_length) {
         const ssize_t n =
@@ -88,6 +113,53 @@ void put_terminal_back() {
         done += static_cast<std::size_t>(n);
     }
     tcsetattr(STDIN_FILENO, TCSANOW, &restore_modes);
+    return true;
+}
+
+void hold_errors() {
+    if (held_errors_fd >= 0 || !isatty(STDERR_FILENO)) return;
+    const int held = memfd_create("reversi-errors", MFD_CLOEXEC);
+    if (held < 0) return;
+    const int real = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (real < 0 || dup2(held, STDERR_FILENO) < 0) {
+        if (real >= 0) close(real);
+        close(held);
+        return;
+    }
+    real_errors_fd = real;
+    held_errors_fd = held;
+}
+
+// Async-signal-safe: puts standard error back and writes there what it held, from the
+// start whatever the offset of the writes.
+void release_errors() {
+    const int held = held_errors_fd;
+    const int real = real_errors_fd;
+    if (held < 0) return;
+    held_errors_fd = -1;
+    real_errors_fd = -1;
+    dup2(real, STDERR_FILENO);
+    close(real);
+    char buffer[512];
+    off_t at = 0;
+    for (ssize_t n; (n = pread(held, buffer, sizeof buffer, at)) > 0; at += n) {
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w =
+                write(STDERR_FILENO, buffer + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) break;
+            done += w;
+        }
+    }
+    close(held);
+}
+
+void give_back_before_death() {
+    if (crash_restore_armed) {
+        crash_restore_armed = 0;
+        put_terminal_back();
+    }
+    release_errors();
 }
 
 // Takes the default action of `signo` now: it is blocked in every handler here, so it
@@ -113,10 +185,8 @@ bool is_fault(int signo) {
 // and again) cannot cut the restore short; the first to arrive ends the game. A fault
 // ends it by itself, as it would have.
 void restore_and_raise(int signo) {
-    if (crash_restore_armed) {
-        crash_restore_armed = 0;
-        put_terminal_back();
-    }
+    leftovers::take_away();
+    give_back_before_death();
     const int first = first_ending_signal;
     raise_default(first != 0 && !is_fault(signo) ? first : signo);
 }
@@ -125,7 +195,7 @@ void restore_and_raise(int signo) {
 // the game learns of the continue through continued_pending.
 void stop_now() {
     const int saved_errno = errno;
-    if (crash_restore_armed) put_terminal_back();
+    if (crash_restore_armed && put_terminal_back()) screen_left = 1;
     raise_default(SIGTSTP);
     // Continued: the handler comes back for the next stop.
     sigaction(SIGTSTP, &stop_action, nullptr);
@@ -167,6 +237,7 @@ bool install() {
     first_ending_signal = 0;
     resize_pending = 0;
     continued_pending = 0;
+    screen_left = 0;
     stop_deferred = 0;
     sigemptyset(&ending_set);
     for (const int signo : recorded_signals)
@@ -230,6 +301,14 @@ void arm_crash_restore(const std::string& restore_bytes, const termios& modes) {
     }
     restoring_installed = true;
     crash_restore_armed = 1;
+    hold_errors();
+#ifdef REVERSI_SANITIZED
+    __sanitizer_set_death_callback(give_back_before_death);
+#endif
+}
+
+void give_back_errors() {
+    release_errors();
 }
 
 void uninstall() {
@@ -278,6 +357,12 @@ void end_drawing() {
     sigprocmask(SIG_BLOCK, &blocked, &previous);
     stop_now();
     sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+bool take_screen_left() {
+    if (screen_left == 0) return false;
+    screen_left = 0;
+    return true;
 }
 
 bool take_continued() {

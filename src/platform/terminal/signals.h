@@ -22,6 +22,10 @@ bool install();
 // From now on every other ending signal writes `restore_bytes` to standard output and
 // sets the terminal modes of standard input back to `modes` before it is raised again.
 void arm_crash_restore(const std::string& restore_bytes, const termios& modes);
+// From then on too, what is written to standard error while it is a terminal is held,
+// and written there once the terminal is given back: by an ending signal as above, or
+// by give_back_errors.
+void give_back_errors();
 // Puts every disposition back as install found it and closes the pipe.
 void uninstall();
 
@@ -36,6 +40,9 @@ void begin_drawing();
 void end_drawing();
 // True once after each continue from a stop, whoever stopped the program.
 bool take_continued();
+// True once after a stop that gave the terminal back (not one by SIGSTOP, nor one in the
+// background), however many continues came since.
+bool take_screen_left();
 
 // Readable when a recorded signal has arrived since the last drain.
 int wake_fd();

@@ -77,8 +77,9 @@ class CursesTerminal final : public Terminal {
     std::optional<int> end_status() const override { return input_.end_status(); }
     bool take_input_while_busy() override;
 
-    // Draws every cell again from the game's copy, whatever is on the terminal now.
-    void repaint_whole_screen();
+    // As Ctrl-L: the terminal put back in the state the game needs, whatever another
+    // program left, read for its size again and repainted whole.
+    void take_terminal_back();
 
   private:
     Woke next_input(std::optional<SteadyClock::time_point> deadline, TerminalKey& key);
@@ -94,8 +95,14 @@ class CursesTerminal final : public Terminal {
     termios game_modes_{};
     bool active_ = true;
     bool background_ = false;
+    // Whether the terminal is the game's controlling one, which says who is in its
+    // foreground; one that is not (opened by name) has no job control to ask about.
+    bool controlling_ = true;
     std::string clear_bytes_;
     std::string modes_on_, modes_off_;
+    // The alternate screen, entered again on a continue; the normal attributes and
+    // character set, the terminal's cursor hidden and shown.
+    std::string enter_screen_, plain_text_, cursor_hidden_, cursor_shown_;
 };
 
 void CursesTerminal::start() {
@@ -109,12 +116,17 @@ void CursesTerminal::start() {
     leaveok(stdscr, TRUE);
     stop_flow_control();
     tcgetattr(STDIN_FILENO, &game_modes_);
+    controlling_ = tcgetpgrp(STDIN_FILENO) >= 0;
 
     const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     input_.start(utf8);
     renderer_.start(utf8);
 
     clear_bytes_ = terminfo_bytes("clear");
+    enter_screen_ = terminfo_bytes("smcup");
+    plain_text_ = terminfo_bytes("sgr0") + terminfo_bytes("enacs") + terminfo_bytes("rmacs");
+    cursor_hidden_ = terminfo_bytes("civis");
+    cursor_shown_ = terminfo_bytes("cnorm");
     // The keys are read by the decoder, which knows every form, so ncurses' keypad mode is
     // not needed. Of the keypad-transmit string only the cursor-key part is sent: its
     // Escape = would switch the keypad to application mode, where some terminals send
@@ -170,7 +182,7 @@ Woke CursesTerminal::next_input(std::optional<SteadyClock::time_point> deadline,
         }
         if (std::optional<TerminalKey> decoded = input_.next_key()) {
             if (*decoded == REPAINT_KEY) {
-                repaint_whole_screen();
+                take_terminal_back();
                 continue;
             }
             if (renderer_.too_small()) continue;
@@ -185,11 +197,15 @@ Woke CursesTerminal::next_input(std::optional<SteadyClock::time_point> deadline,
 bool CursesTerminal::take_input_while_busy() {
     if (closed()) return false;
     // In the background the keyboard is the shell's: a read would stop the game.
-    if (!take_foreground()) return true;
+    if (!take_foreground()) return !closed();
+    if (terminal_signals::take_resize()) {
+        renderer_.take_new_size();
+        render();
+    }
     if (!input_.read_waiting()) return false;
     while (std::optional<TerminalKey> key = input_.take_decoded()) {
         if (*key == REPAINT_KEY)
-            repaint_whole_screen();
+            take_terminal_back();
         else
             input_.keep_for_later(*key);
     }
@@ -209,25 +225,39 @@ void CursesTerminal::stop_flow_control() {
 }
 
 // False while the game is in the background, where the terminal is the shell's and the
-// game writes nothing. Back in the foreground after a stop (the shell has set its own
-// modes meanwhile, and may have written anything) it takes back its own modes and draws
-// the whole screen again.
+// game writes nothing, and once the terminal is gone. Back in the foreground after a stop
+// (the shell has set its own modes meanwhile, may have written anything, and the size
+// may have changed unseen: SIGWINCH went to the shell) it enters its screen again and
+// takes back its own modes, with nothing written on the shell's screen first: the stop
+// left it already, and curses' own leave would move the shell's cursor.
 bool CursesTerminal::take_foreground() {
     const bool continued = terminal_signals::take_continued();
     if (!continued && !background_) return true;
-    background_ = tcgetpgrp(STDIN_FILENO) != getpgrp();
+    if (!controlling_) {
+        background_ = false;
+    } else {
+        const pid_t group = tcgetpgrp(STDIN_FILENO);
+        // No foreground to ask for: the terminal hung up, or the session that had it ended
+        // (a closed window takes the shell with it). Asking again would find the same.
+        if (group < 0) {
+            input_.lose(HANGUP_STATUS);
+            return false;
+        }
+        background_ = group != getpgrp();
+    }
     if (background_) return false;
-    // Curses then comes back whole on its next refresh (screen and cursor); the modes it
-    // does not know of were turned off for the shell and go back on.
-    endwin();
-    tcsetattr(STDIN_FILENO, TCSANOW, &game_modes_);
-    write_all(STDOUT_FILENO, modes_on_);
-    repaint_whole_screen();
+    // After a stop by SIGSTOP, or one in the background, the game's screen is still up
+    // and is not entered twice.
+    if (terminal_signals::take_screen_left()) write_all(STDOUT_FILENO, enter_screen_);
+    take_terminal_back();
     return true;
 }
 
-void CursesTerminal::repaint_whole_screen() {
-    renderer_.redraw_all();
+void CursesTerminal::take_terminal_back() {
+    tcsetattr(STDIN_FILENO, TCSANOW, &game_modes_);
+    write_all(STDOUT_FILENO,
+              plain_text_ + (renderer_.caret_shown() ? cursor_shown_ : cursor_hidden_) + modes_on_);
+    renderer_.take_new_size();
     render();
 }
 
@@ -238,8 +268,10 @@ void CursesTerminal::render() {
     terminal_signals::end_drawing();
 }
 
+// What was written to standard error meanwhile comes last, on the normal screen.
 void CursesTerminal::restore() {
     give_back();
+    terminal_signals::give_back_errors();
     terminal_signals::release_ending();
 }
 
@@ -250,9 +282,10 @@ bool CursesTerminal::give_back() {
     if (!active_) return false;
     active_ = false;
     terminal_signals::block_ending();
-    // From the background the terminal is the shell's: curses' last words go nowhere
-    // (and its tcsetattr, failing there, cannot stop the game with SIGTTOU).
-    if (const pid_t group = tcgetpgrp(STDIN_FILENO); group >= 0 && group != getpgrp()) {
+    // From the background the terminal is the shell's, and a terminal that is gone has
+    // no one to see them: curses' last words go nowhere (and its tcsetattr, failing
+    // there, cannot stop the game with SIGTTOU).
+    if (const pid_t group = tcgetpgrp(STDIN_FILENO); controlling_ && group != getpgrp()) {
         const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (null >= 0) {
             dup2(null, STDOUT_FILENO);
@@ -270,6 +303,7 @@ bool CursesTerminal::give_back() {
 void CursesTerminal::restore_leaving_screen() {
     if (!give_back()) return;
     write_all(STDOUT_FILENO, clear_bytes_ + renderer_.closing_copy());
+    terminal_signals::give_back_errors();
     terminal_signals::release_ending();
 }
 

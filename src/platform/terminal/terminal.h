@@ -25,7 +25,8 @@ class Terminal : public Keyboard {
     // input ended for good or failed.
     virtual std::optional<int> end_status() const = 0;
     // For a wait that is not the keyboard's (the spooler's), when standard input is
-    // readable: takes what the terminal sent, repaints the screen at once for Ctrl-L and
+    // readable or a signal came: takes the terminal back after a continue and fits a new
+    // size, takes what the terminal sent, repaints the screen at once for Ctrl-L and
     // keeps every other key for the keyboard's next read. False once the terminal is gone.
     virtual bool take_input_while_busy() = 0;
 };

@@ -10,6 +10,8 @@ namespace {
 
 // Between two arrivals: the escape delay passes with nothing more.
 const std::string PAUSE = "<pause>";
+// Between two arrivals: the time a paste's end is waited for passes with nothing more.
+const std::string PASTE_OVER = "<paste over>";
 
 const Key UP = extended_key(SCAN_UP), DOWN = extended_key(SCAN_DOWN);
 const Key LEFT = extended_key(SCAN_LEFT), RIGHT = extended_key(SCAN_RIGHT);
@@ -71,6 +73,8 @@ Decoded decode(const std::vector<std::string>& arrivals, bool utf8 = true) {
     for (const std::string& bytes : arrivals) {
         if (bytes == PAUSE)
             decoder.time_passed();
+        else if (bytes == PASTE_OVER)
+            decoder.paste_timed_out();
         else
             decoder.feed(bytes);
         take_all();
@@ -116,8 +120,9 @@ TEST(KeyDecoder, TypedCharactersAndEscape) {
         {"UTF-8 letter over two reads", {"\xC3", "\xA9"}, {ch('\x82')}, "é"},
         {"lone Escape", {"\x1B"}, {ESC}, "<esc>"},
         {"Escape, later an arrow", {"\x1B", PAUSE, "\x1B[C"}, {ESC, RIGHT}, "<esc><right>"},
-        {"two lone Escapes", {"\x1B\x1B"}, {ESC, ESC}, "<esc><esc>"},
-        {"Escape twice, then a letter", {"\x1B\x1Bq"}, {ESC, OTHER}, "<esc>"},
+        {"two Escapes at once are Alt-Escape", {"\x1B\x1B"}, {OTHER}, ""},
+        {"two Escapes apart", {"\x1B", PAUSE, "\x1B"}, {ESC, ESC}, "<esc><esc>"},
+        {"Alt-Escape, then a letter", {"\x1B\x1Bq"}, {OTHER, ch('q')}, "q"},
         {"Alt-q", {"\x1Bq"}, {OTHER}, ""},
         {"Alt-M", {"\x1BM"}, {OTHER}, ""},
         {"Alt with a UTF-8 letter", {"\x1B\xC3\xA9"}, {OTHER}, ""},
@@ -135,6 +140,7 @@ TEST(KeyDecoder, EscapeBeforeAWholeKeyIsThatKeyWithAlt) {
     };
     const Alt alts[] = {
         {"Enter", "\r"},
+        {"Escape", "\x1B"},
         {"Ctrl-J", "\n"},
         {"Tab", "\t"},
         {"Backspace", "\x7F"},
@@ -200,6 +206,14 @@ TEST(KeyDecoder, BracketedPasteIsOneKeyAndText) {
          {OTHER, ch('q')},
          "a[200~bq"},
         {"the closing sequence alone", {end + "q"}, {OTHER, ch('q')}, "q"},
+        {"no closing sequence: keys again once the paste is over",
+         {start + "ab", PAUSE, "c", PASTE_OVER, "q\x1B"},
+         {OTHER, ch('q'), ESC},
+         "abcq<esc>"},
+        {"a closing sequence begun when the paste is over",
+         {start + "ab\x1B[20", PASTE_OVER, "q"},
+         {OTHER, OTHER, ch('q')},
+         "abq"},
         {"C locale: pasted bytes as typed", {start + "f\xFCr\r" + end}, {OTHER}, "f\xFCr", false},
     });
 }

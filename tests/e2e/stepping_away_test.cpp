@@ -1,0 +1,357 @@
+// Stepping away from the game and back as a shell user does: an interactive bash with job
+// control in the pane, recorded by script(1) so that the bytes the game writes can be
+// read as well as the screen they leave.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "e2e/tmux_harness.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_all(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Gone, or a zombie that nobody has reaped yet.
+bool ended(pid_t pid) {
+    const std::string stat = read_all("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    return close == std::string::npos || stat.compare(close + 2, 1, "Z") == 0;
+}
+
+// A tmux command on the session's own server, which listens on tmux.sock in its
+// directory; what it printed.
+std::string session_tmux(TmuxSession& tmux, const std::string& args) {
+    const std::string command =
+        "tmux -S " + shell_quote(tmux.directory() + "/tmux.sock") + " " + args + " 2>&1";
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+// The game named `reversi` on PATH, so the shell's job lines are short and known.
+const std::string JOB = "reversi";
+const std::string STOPPED = "[1]+  Stopped                 " + JOB;
+
+// An interactive bash leading the pane's session, as in a terminal window, whose output
+// is recorded: everything written to the pane is appended to typescript() as it comes.
+class ShellPane {
+  public:
+    ShellPane() : tmux_(COMMAND) {
+        fs::create_directories(bin());
+        fs::create_symlink(fs::canonical(REVERSI_BINARY), bin() / JOB);
+        session_tmux(tmux_, "pipe-pane -o -t e2e " + shell_quote("cat >>" + typescript().string()));
+    }
+
+    TmuxSession& tmux() { return tmux_; }
+    fs::path bin() const { return fs::path(tmux_.directory()) / "bin"; }
+    fs::path typescript() const { return fs::path(tmux_.directory()) / "typescript"; }
+    std::string output() const { return read_all(typescript()); }
+
+    testing::AssertionResult wait_for_prompt(std::string_view what) {
+        return tmux_.wait_for(what, [](const PaneText& p) { return last_line(p) == "$"; });
+    }
+    // Types a command line at the shell's prompt.
+    void run(std::string_view line) {
+        tmux_.send_text(line);
+        tmux_.send_keys({"Enter"});
+    }
+    // The pane's last row that is not blank.
+    static std::string last_line(const PaneText& p) {
+        for (int r = p.rows(); r >= 1; --r)
+            if (!p.row(r).empty()) return p.row(r);
+        return {};
+    }
+
+  private:
+    // The test's bin first on PATH (the game as `reversi`, a fake lp), no user's start-up
+    // files, a plain prompt.
+    static inline const std::string COMMAND =
+        "exec env PS1='$ ' PATH=\"$PWD/bin:$PATH\" bash --norc --noprofile -i";
+
+    TmuxSession tmux_;
+};
+
+std::string_view after(std::string_view text, std::size_t from) {
+    return text.substr(std::min(from, text.size()));
+}
+
+constexpr std::string_view ENTER_SCREEN = "\x1b[?1049h";
+constexpr std::string_view LEAVE_SCREEN = "\x1b[?1049l";
+
+// No leave of the alternate screen and no cursor move (a CSI sequence ending in H).
+bool moves_nothing(std::string_view bytes) {
+    if (bytes.find(LEAVE_SCREEN) != std::string_view::npos) return false;
+    for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos;
+         at = bytes.find("\x1b[", at + 1)) {
+        std::size_t end = at + 2;
+        while (end < bytes.size() && bytes[end] >= 0x30 && bytes[end] <= 0x3F) ++end;
+        if (end < bytes.size() && bytes[end] == 'H') return false;
+    }
+    return true;
+}
+
+std::size_t count(std::string_view text, std::string_view needle) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(needle); at != std::string_view::npos;
+         at = text.find(needle, at + 1))
+        ++n;
+    return n;
+}
+
+// Ctrl-Z, fg, Ctrl-Z again, a command, fg, and an end: the game leaves the shell's screen
+// once for each time it enters its own, writes nothing on the shell's screen before it
+// enters (curses' own leave would move the shell's cursor, which the next leave puts
+// back to where it was saved), and every line the shell wrote stays where it was.
+TEST(SteppingAway, StopsAndContinuesLeaveTheShellsLinesWhereTheyWere) {
+    for (const std::string_view end : {"C-c", "C-\\", "C-z"}) {
+        SCOPED_TRACE(end);
+        ShellPane shell;
+        TmuxSession& tmux = shell.tmux();
+        ASSERT_TRUE(shell.wait_for_prompt("the shell's prompt"));
+        shell.run("echo one; echo two; " + JOB);
+        ASSERT_TRUE(tmux.wait_for("the game", at_prompt));
+        tmux.send_keys({"C-z"});
+        ASSERT_TRUE(shell.wait_for_prompt("the prompt after the stop"));
+        const std::size_t before_fg = shell.output().size();
+        shell.run("fg");
+        ASSERT_TRUE(tmux.wait_for("the game again", at_prompt));
+        ASSERT_TRUE(eventually("the screen entered", [&] {
+            return after(shell.output(), before_fg).find(ENTER_SCREEN) != std::string::npos;
+        }));
+        const std::string continued(after(shell.output(), before_fg));
+        const std::size_t entered = continued.find(ENTER_SCREEN);
+        // Only the shell's words come before it: no leave, no cursor move.
+        EXPECT_TRUE(moves_nothing(continued.substr(0, entered)))
+            << testing::PrintToString(continued);
+        tmux.send_keys({"C-z"});
+        ASSERT_TRUE(shell.wait_for_prompt("the prompt after the second stop"));
+        shell.run("echo AFTER");
+        ASSERT_TRUE(tmux.wait_for("AFTER", [](const PaneText& p) { return p.find("AFTER") > 0; }));
+        shell.run("fg");
+        ASSERT_TRUE(tmux.wait_for("the game a third time", at_prompt));
+        tmux.send_keys({end});
+        ASSERT_TRUE(shell.wait_for_prompt("the prompt after the end"));
+        shell.run("echo END");
+        ASSERT_TRUE(tmux.wait_for("END", [](const PaneText& p) { return p.find("END") > 0; }));
+        const std::vector<std::string> lines = {"$ echo one; echo two; " + JOB,
+                                                "one",
+                                                "two",
+                                                "",
+                                                STOPPED,
+                                                "$ fg",
+                                                JOB,
+                                                "",
+                                                STOPPED,
+                                                "$ echo AFTER",
+                                                "AFTER",
+                                                "$ fg",
+                                                JOB};
+        const PaneText& pane = tmux.last();
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(pane.row(static_cast<int>(i) + 1), lines[i]) << "row " << i + 1 << "\n"
+                                                                   << pane.dump();
+        const std::string all = shell.output();
+        EXPECT_EQ(count(all, ENTER_SCREEN), count(all, LEAVE_SCREEN))
+            << testing::PrintToString(all);
+        if (end == "C-z") shell.run("kill -9 %1");
+    }
+}
+
+// The size is read again on the continue: SIGWINCH went to the shell while the game was
+// stopped. Shrunk meanwhile, the notice shows; grown back, the whole board.
+TEST(SteppingAway, AResizeWhileStoppedIsSeenOnTheContinue) {
+    ShellPane shell;
+    TmuxSession& tmux = shell.tmux();
+    ASSERT_TRUE(shell.wait_for_prompt("the shell's prompt"));
+    shell.run(JOB);
+    ASSERT_TRUE(tmux.wait_for("the game", at_prompt));
+    tmux.send_keys({"C-z"});
+    ASSERT_TRUE(shell.wait_for_prompt("the prompt after the stop"));
+    tmux.resize(70, 20);
+    shell.run("fg");
+    ASSERT_TRUE(tmux.wait_for(
+        "the notice", [](const PaneText& p) { return p.row(1) == "Terminal too small: 70x20"; }));
+    tmux.send_keys({"C-z"});
+    ASSERT_TRUE(shell.wait_for_prompt("the prompt after the second stop"));
+    tmux.resize(80, 25);
+    shell.run("fg");
+    ASSERT_TRUE(tmux.wait_for("the board", at_prompt));
+    // Keys act again.
+    tmux.send_keys({"q"});
+    ASSERT_TRUE(shell.wait_for_prompt("the prompt after the end"));
+}
+
+// In the background the game outlives neither its shell nor its terminal.
+TEST(SteppingAway, AGameInTheBackgroundEndsWhenItsTerminalCloses) {
+    for (const bool exit_first : {true, false}) {
+        SCOPED_TRACE(exit_first ? "the shell exits" : "the window closes");
+        ShellPane shell;
+        TmuxSession& tmux = shell.tmux();
+        ASSERT_TRUE(shell.wait_for_prompt("the shell's prompt"));
+        shell.run(JOB);
+        ASSERT_TRUE(tmux.wait_for("the game", at_prompt));
+        const pid_t game = tmux.wait_for_process(REVERSI_BINARY);
+        ASSERT_GT(game, 0);
+        tmux.send_keys({"C-z"});
+        ASSERT_TRUE(shell.wait_for_prompt("the prompt after the stop"));
+        shell.run("bg");
+        ASSERT_TRUE(shell.wait_for_prompt("the prompt after bg"));
+        if (exit_first)
+            shell.run("exit");
+        else
+            tmux.hang_up();
+        EXPECT_TRUE(eventually(
+            "the game's end", [&] { return ended(game); }, 5s));
+        if (!ended(game)) kill(game, SIGKILL);
+    }
+}
+
+// An lp that takes its time: the printout read whole, then a wait.
+// An lp that reads the printout, says so (the file `pid`), and then waits until the test
+// lets it go (the file `go`), or for a little less than the game waits for it.
+constexpr std::string_view SLOW_LP =
+    "#!/bin/sh\ncat >/dev/null\nd=$(dirname \"$0\")\necho $$ >\"$d/pid\"\n"
+    "i=0; while [ ! -e \"$d/go\" ] && [ $i -lt 45 ]; do sleep 0.1; i=$((i+1)); done\n";
+
+bool board_shows(const PaneText& p) {
+    return p.row(1).find("R E V E R S I") != std::string::npos && p.row(25).starts_with("<S>ave");
+}
+
+// Stopped while lp runs and continued: the game takes its modes and screen back at once,
+// not when lp ends; keys typed meanwhile are not echoed, and a resize and Ctrl-L are
+// answered there too.
+TEST(SteppingAway, AContinueDuringTheWaitForLpIsTakenAtOnce) {
+    ShellPane shell;
+    TmuxSession& tmux = shell.tmux();
+    std::ofstream(shell.bin() / "lp") << SLOW_LP;
+    fs::permissions(shell.bin() / "lp", fs::perms::owner_all);
+    ASSERT_TRUE(shell.wait_for_prompt("the shell's prompt"));
+    shell.run(JOB);
+    ASSERT_TRUE(tmux.wait_for("the game", at_prompt));
+    tmux.send_keys({"p"});
+    ASSERT_TRUE(eventually("lp started", [&] { return fs::exists(shell.bin() / "pid"); }));
+    tmux.send_keys({"C-z"});
+    ASSERT_TRUE(shell.wait_for_prompt("the prompt after the stop"));
+    shell.run("fg");
+    // All before lp is let go.
+    ASSERT_TRUE(tmux.wait_for("the board again", board_shows, 3s));
+    EXPECT_EQ(tmux.query("#{alternate_on}"), "1");
+    tmux.send_text("xyz");
+    tmux.resize(70, 20);
+    ASSERT_TRUE(tmux.wait_for(
+        "the notice", [](const PaneText& p) { return p.row(1) == "Terminal too small: 70x20"; },
+        3s));
+    tmux.resize(80, 25);
+    ASSERT_TRUE(tmux.wait_for("the board at its size again", board_shows, 3s));
+    tmux.send_keys({"C-l"});
+    std::ofstream(shell.bin() / "go") << "";
+    ASSERT_TRUE(tmux.wait_for("the prompt after lp", at_prompt));
+    EXPECT_EQ(tmux.last().find("xyz"), 0) << tmux.last().dump();
+    tmux.send_keys({"q"});
+    ASSERT_TRUE(shell.wait_for_prompt("the prompt after the end"));
+}
+
+// A paste whose end never comes stops being a paste after a while without bytes: the
+// keys after it act again.
+TEST(SteppingAway, APasteWithoutItsEndEndsByItself) {
+    TmuxSession tmux(game_command());
+    ASSERT_TRUE(tmux.wait_for("the prompt", at_prompt));
+    tmux.send_keys({"s"});
+    ASSERT_TRUE(tmux.wait_for("the name prompt",
+                              [](const PaneText& p) { return p.row(23) == "Save Filename?"; }));
+    tmux.send_bytes("\x1b[200~ab");
+    ASSERT_TRUE(tmux.wait_for("the pasted text",
+                              [](const PaneText& p) { return p.row(23) == "Save Filename? ab"; }));
+    // An Escape now could begin the paste's end, and waits with it until the paste is
+    // over; then it cancels the prompt.
+    tmux.send_keys({"Escape"});
+    ASSERT_TRUE(tmux.wait_for("the prompt again", at_prompt, 10s));
+    tmux.send_keys({"q"});
+    ASSERT_TRUE(tmux.wait_for("the game's end", has_game_exit));
+    EXPECT_EQ(game_exit(tmux.last())->status, 0);
+}
+
+TEST(SteppingAway, AltEscapeKeepsTheNamePromptAndEscapeCancelsIt) {
+    TmuxSession tmux(game_command());
+    ASSERT_TRUE(tmux.wait_for("the prompt", at_prompt));
+    tmux.send_keys({"s"});
+    ASSERT_TRUE(tmux.wait_for("the name prompt",
+                              [](const PaneText& p) { return p.row(23) == "Save Filename?"; }));
+    tmux.send_bytes("\x1b\x1b");
+    tmux.send_text("ab");
+    ASSERT_TRUE(tmux.wait_for("the name typed",
+                              [](const PaneText& p) { return p.row(23) == "Save Filename? ab"; }));
+    tmux.send_keys({"Escape"});
+    ASSERT_TRUE(tmux.wait_for("the prompt again", at_prompt));
+    tmux.send_keys({"q"});
+    ASSERT_TRUE(tmux.wait_for("the game's end", has_game_exit));
+}
+
+// The pane with its cells' attributes and character sets as escape sequences.
+std::string capture_with_attributes(TmuxSession& tmux) {
+    return session_tmux(tmux, "capture-pane -p -e -t e2e");
+}
+
+// What another program left on the terminal (reverse video, the line-drawing set, a
+// shown cursor) is undone by Ctrl-L before it draws, as by a stop and a continue.
+TEST(SteppingAway, CtrlLUndoesWhatAnotherProgramLeft) {
+    for (const std::string_view left : {"\x1b[7m", "\x1b(0", "\x0e", "\x1b[?25h"}) {
+        SCOPED_TRACE(testing::PrintToString(left));
+        TmuxSession tmux(game_command());
+        ASSERT_TRUE(tmux.wait_for("the prompt", at_prompt));
+        const std::string before = capture_with_attributes(tmux);
+        EXPECT_EQ(tmux.query("#{cursor_flag}"), "0");
+        std::ofstream(tmux.query("#{pane_tty}")) << left << std::flush;
+        tmux.send_keys({"C-l"});
+        // Drawn whole again: the board's cells as they were, in the same attributes and
+        // character set.
+        ASSERT_TRUE(eventually("the same screen", [&] {
+            return capture_with_attributes(tmux) == before;
+        })) << testing::PrintToString(capture_with_attributes(tmux));
+        EXPECT_EQ(tmux.query("#{cursor_flag}"), "0");
+        tmux.send_keys({"q"});
+        ASSERT_TRUE(tmux.wait_for("the game's end", has_game_exit));
+    }
+}
+
+// What the game writes to standard error while its screen is up (a failed assertion's
+// message, before the abort) shows on the normal screen once the terminal is given back,
+// where it stays. Here the message comes from outside, as an assertion would write it.
+TEST(SteppingAway, AnAbortsMessageShowsOnTheNormalScreen) {
+    TmuxSession tmux(game_command());
+    const pid_t game = tmux.wait_for_process(REVERSI_BINARY);
+    ASSERT_GT(game, 0);
+    ASSERT_TRUE(tmux.wait_for("the prompt", at_prompt));
+    const std::string message = "reversi: board.cpp:12: check: Assertion `false' failed.";
+    {
+        std::ofstream errors("/proc/" + std::to_string(game) + "/fd/2", std::ios::app);
+        errors << message << "\n" << std::flush;
+    }
+    ASSERT_EQ(kill(game, SIGABRT), 0);
+    ASSERT_TRUE(tmux.wait_for("the game's end", has_game_exit));
+    const GameExit exit = *game_exit(tmux.last());
+    EXPECT_EQ(exit.status, 128 + SIGABRT);
+    EXPECT_GT(tmux.last().find(message), 0) << tmux.last().dump();
+    expect_terminal_restored(tmux, exit);
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,87 @@
+// A signal that ends the game in the middle of a save, where the file system has no
+// unnamed files: the save's named temporary is taken away before the game ends. The save
+// runs in a child process whose /proc is hidden (in a mount namespace of its own), so the
+// new file can only be a named one; the child's handler does what the game's do.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "platform/files/replace_file.h"
+#include "platform/leftovers.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+const std::string OLD_GAME = "1,2,0,earlier game\r\n\x1A";
+
+void end_now(int signo) {
+    leftovers::take_away();
+    signal(signo, SIG_DFL);
+    raise(signo);
+}
+
+// The first write of the save is where the signal comes.
+ssize_t write_then_quit(int fd, const void* data, std::size_t size) {
+    raise(SIGQUIT);
+    return write(fd, data, size);
+}
+
+int no_sync(int) {
+    return 0;
+}
+
+// Hides /proc from this process alone: as root, or in a user namespace where that is
+// allowed.
+bool hide_proc() {
+    if (unshare(CLONE_NEWNS) != 0) {
+        const uid_t uid = getuid();
+        const gid_t gid = getgid();
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+        std::ofstream("/proc/self/setgroups") << "deny";
+        std::ofstream("/proc/self/uid_map") << uid << " " << uid << " 1";
+        std::ofstream("/proc/self/gid_map") << gid << " " << gid << " 1";
+    }
+    return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount("none", "/proc", "tmpfs", 0, nullptr) == 0;
+}
+
+constexpr int CANNOT_HIDE_PROC = 77;
+
+TEST(SignalDuringSave, TheNamedTemporaryIsTakenAwayFirst) {
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "over an existing game" : "a new name");
+        TempDir dir;
+        if (existing) dir.write("game.brd", OLD_GAME);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (!hide_proc()) _exit(CANNOT_HIDE_PROC);
+            signal(SIGQUIT, end_now);
+            const int base = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            replace_file_at(base, "game.brd", "new game", {write_then_quit, no_sync});
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == CANNOT_HIDE_PROC)
+            GTEST_SKIP() << "no mount namespace here to hide /proc in";
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGQUIT) << status;
+        const std::vector<std::string> expected =
+            existing ? std::vector<std::string>{"game.brd"} : std::vector<std::string>{};
+        EXPECT_EQ(dir.names(), expected);
+        if (existing) {
+            EXPECT_EQ(dir.read("game.brd"), OLD_GAME);
+        }
+    }
+}
+
+}  // namespace
