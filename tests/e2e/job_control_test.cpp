@@ -4,10 +4,7 @@
 // terminal's output, so that the game blocks writing to it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -20,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "e2e/pty_driver.h"
 #include "e2e/tmux_harness.h"
 
 namespace e2e {
@@ -69,106 +67,68 @@ std::string stat_field(pid_t pid, int field) {
     return stat.substr(at, stat.find(' ', at) - at);
 }
 
+// Whether `signo` waits to be taken by the process, as /proc shows it.
+bool signal_pending(pid_t pid, int signo) {
+    const std::string status = proc_file(pid, "status");
+    for (const char* field : {"\nSigPnd:", "\nShdPnd:"}) {
+        const std::size_t at = status.find(field);
+        if (at == std::string::npos) continue;
+        const unsigned long long mask = std::stoull(status.substr(at + 8), nullptr, 16);
+        if (mask & (1ULL << (signo - 1))) return true;
+    }
+    return false;
+}
+
 // The game, run by a shell of the test's making: it leads the terminal's session, starts
 // the game in a process group of its own in the foreground, and then takes the terminal
 // ('S') or gives it to the game ('G') when told. It ends with the game's status, 128 and
 // the signal's number when a signal ended it.
 class PtyGame {
   public:
-    PtyGame() {
-        int pid_pipe[2], command_pipe[2];
-        if (pipe2(pid_pipe, O_CLOEXEC) != 0 || pipe2(command_pipe, O_CLOEXEC) != 0) return;
-        termios modes = COOKED;
-        winsize size{25, 80, 0, 0};
-        shell_ = forkpty(&master_, nullptr, &modes, &size);
-        if (shell_ == 0) {
-            close(pid_pipe[0]);
-            close(command_pipe[1]);
-            run_shell(pid_pipe[1], command_pipe[0]);
-        }
-        close(pid_pipe[1]);
-        close(command_pipe[0]);
-        commands_ = command_pipe[1];
-        if (shell_ > 0 && read(pid_pipe[0], &game_, sizeof game_) != sizeof game_) game_ = -1;
-        close(pid_pipe[0]);
-        fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    PtyGame() : pipes_ok_(make_pipes()), pty_([this] { run_shell(); }, &COOKED) {
+        close(pid_pipe_[1]);
+        close(command_pipe_[0]);
+        commands_ = command_pipe_[1];
+        if (pty_.child() > 0 && read(pid_pipe_[0], &game_, sizeof game_) != sizeof game_)
+            game_ = -1;
+        close(pid_pipe_[0]);
     }
     ~PtyGame() {
         if (game_ > 0 && !ended_) kill(game_, SIGKILL);
-        if (shell_ > 0 && !ended_) {
-            kill(shell_, SIGKILL);
-            waitpid(shell_, nullptr, 0);
-        }
         if (commands_ >= 0) close(commands_);
-        if (master_ >= 0) close(master_);
     }
     PtyGame(const PtyGame&) = delete;
     PtyGame& operator=(const PtyGame&) = delete;
 
     static inline const termios COOKED = cooked_modes();
 
-    pid_t game() const { return game_; }
-    // Everything the game wrote from `from` on.
-    std::string_view output(std::size_t from = 0) const {
-        return std::string_view(output_).substr(std::min(from, output_.size()));
-    }
-    std::size_t mark() const { return output_.size(); }
-
-    // Reads the terminal until what came from `from` on holds `texts`, in any order.
+    pid_t game() const { return pipes_ok_ ? game_ : -1; }
+    std::string_view output(std::size_t from = 0) const { return pty_.output(from); }
+    std::size_t mark() const { return pty_.mark(); }
     testing::AssertionResult read_until(std::size_t from,
                                         std::initializer_list<std::string_view> texts) {
-        const auto deadline = SteadyClock::now() + DEFAULT_TIMEOUT;
-        for (;;) {
-            bool all = true;
-            for (std::string_view text : texts) all = all && output(from).find(text) != npos;
-            if (all) return testing::AssertionSuccess();
-            if (SteadyClock::now() > deadline || !read_some(100))
-                return testing::AssertionFailure() << "not all of the texts came; after the mark:\n"
-                                                   << testing::PrintToString(output(from));
-        }
+        return pty_.read_until(from, texts);
     }
-    // Reads what the terminal has, waiting at most `wait_ms`; false at its end.
-    bool read_some(int wait_ms) {
-        pollfd fd{master_, POLLIN, 0};
-        if (poll(&fd, 1, wait_ms) <= 0) return true;
-        char buffer[4096];
-        const ssize_t n = read(master_, buffer, sizeof buffer);
-        if (n > 0) output_.append(buffer, static_cast<std::size_t>(n));
-        return n > 0 || (n < 0 && errno == EAGAIN);
-    }
-    void type(std::string_view keys) {
-        if (write(master_, keys.data(), keys.size()) < 0) ADD_FAILURE() << "cannot type";
-    }
-    termios modes() const {
-        termios modes{};
-        tcgetattr(master_, &modes);
-        return modes;
-    }
-    void set_modes(const termios& modes) { tcsetattr(master_, TCSANOW, &modes); }
-    void resize(unsigned short cols) {
-        winsize size{25, cols, 0, 0};
-        ioctl(master_, TIOCSWINSZ, &size);
-    }
+    bool read_some(int wait_ms) { return pty_.read_some(wait_ms); }
+    void type(std::string_view keys) { pty_.type(keys); }
+    termios modes() const { return pty_.modes(); }
+    void set_modes(const termios& modes) { pty_.set_modes(modes); }
+    void resize(unsigned short cols) { pty_.resize(25, cols); }
     // Has the shell take the terminal ('S') or give it to the game ('G'), and waits until
     // it has: a signal sent before then would find the terminal still with the other.
     void tell_shell(char command) {
         if (write(commands_, &command, 1) != 1) ADD_FAILURE() << "the shell is gone";
-        const pid_t owner = command == 'S' ? shell_ : game_;
+        const pid_t owner = command == 'S' ? pty_.child() : game_;
         EXPECT_TRUE(eventually("the terminal with its new owner",
-                               [&] { return tcgetpgrp(master_) == owner; }));
+                               [&] { return pty_.foreground() == owner; }));
     }
-    // The shell's status once the game has ended, reading what the game writes meanwhile.
+    // The shell's status once the game has ended, with the terminal read to its end.
     int status() {
         close(commands_);
         commands_ = -1;
-        int status = -1;
-        const auto deadline = SteadyClock::now() + DEFAULT_TIMEOUT;
-        while (waitpid(shell_, &status, WNOHANG) == 0) {
-            if (SteadyClock::now() > deadline) return -1;
-            read_some(10);
-        }
-        ended_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const int status = shell_status(pty_.wait_status());
+        ended_ = status >= 0;
+        return status;
     }
     // The game's state letter: T stopped, S sleeping, R running.
     char state() const {
@@ -181,9 +141,13 @@ class PtyGame {
     }
 
   private:
-    static constexpr std::size_t npos = std::string_view::npos;
+    bool make_pipes() {
+        return pipe2(pid_pipe_, O_CLOEXEC) == 0 && pipe2(command_pipe_, O_CLOEXEC) == 0;
+    }
 
-    [[noreturn]] static void run_shell(int pid_fd, int command_fd) {
+    [[noreturn]] void run_shell() {
+        close(pid_pipe_[0]);
+        close(command_pipe_[1]);
         // As a shell: the terminal changes hands without the shell being stopped for it.
         signal(SIGTTOU, SIG_IGN);
         const pid_t game = fork();
@@ -199,9 +163,9 @@ class PtyGame {
             _exit(127);
         }
         setpgid(game, game);
-        if (write(pid_fd, &game, sizeof game) != sizeof game) _exit(126);
+        if (write(pid_pipe_[1], &game, sizeof game) != sizeof game) _exit(126);
         char command = 0;
-        while (read(command_fd, &command, 1) == 1)
+        while (read(command_pipe_[0], &command, 1) == 1)
             tcsetpgrp(STDIN_FILENO, command == 'S' ? getpgrp() : game);
         int status = 0;
         while (waitpid(game, &status, 0) < 0 && errno == EINTR) {
@@ -209,12 +173,12 @@ class PtyGame {
         _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
     }
 
-    int master_ = -1;
+    int pid_pipe_[2] = {-1, -1}, command_pipe_[2] = {-1, -1};
+    bool pipes_ok_;
+    PtyDriver pty_;
     int commands_ = -1;
-    pid_t shell_ = -1;
     pid_t game_ = -1;
     bool ended_ = false;
-    std::string output_;
 };
 
 const std::string_view TITLE = "R E V E R S I";
@@ -292,23 +256,55 @@ TEST(JobControl, InTheBackgroundTheGameWritesNothingAndComesBackWholeInTheForegr
     EXPECT_EQ(pty.status(), 0);
 }
 
+// Puts the game in the background as a shell does after Ctrl-Z and bg: stopped, the
+// terminal taken and set cooked, then continued behind the shell.
+void send_to_background(PtyGame& pty) {
+    ASSERT_EQ(kill(pty.game(), SIGSTOP), 0);
+    ASSERT_TRUE(state_becomes(pty, 'T'));
+    pty.tell_shell('S');
+    pty.set_modes(PtyGame::COOKED);
+    ASSERT_EQ(kill(pty.game(), SIGCONT), 0);
+    ASSERT_TRUE(eventually("the game continued", [&] { return pty.state() != 'T'; }));
+}
+
+// The terminal is the shell's: an ending signal there ends the game by that signal, and
+// the game neither writes to the terminal nor changes its modes on the way out.
+TEST(JobControl, AnEndingSignalInTheBackgroundEndsTheGameWithoutAByte) {
+    for (const int signo : {SIGTERM, SIGUSR1, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(strsignal(signo));
+        PtyGame pty;
+        ASSERT_GT(pty.game(), 0);
+        ASSERT_TRUE(pty.read_until(0, {PROMPT, COMMAND_BAR}));
+        send_to_background(pty);
+        const std::size_t mark = pty.mark();
+        ASSERT_EQ(kill(pty.game(), signo), 0);
+        EXPECT_EQ(pty.status(), 128 + signo);
+        EXPECT_EQ(pty.output(mark), "");
+        EXPECT_TRUE(same_modes(pty.modes(), PtyGame::COOKED));
+    }
+}
+
+// Has the game block writing to a terminal that takes nothing more: each resize redraws
+// the whole screen and nothing is read meanwhile.
+testing::AssertionResult fill_terminal(PtyGame& pty) {
+    const auto deadline = SteadyClock::now() + DEFAULT_TIMEOUT;
+    for (unsigned short cols = 80; SteadyClock::now() < deadline; cols ^= 1) {
+        pty.resize(cols);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const std::string wchan = proc_file(pty.game(), "wchan");
+        if (wchan == "wait_woken" || wchan.find("tty_write") != std::string::npos)
+            return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "the game never blocked on the full terminal";
+}
+
 // Quits sent again and again while the game is blocked writing to a terminal that takes
 // nothing more: the first one's restore blocks too, and the later ones must wait for it.
 TEST(JobControl, QuitsWhileTheTerminalIsFullRestoreItWholeAndEndByTheFirst) {
     PtyGame pty;
     ASSERT_GT(pty.game(), 0);
     ASSERT_TRUE(pty.read_until(0, {PROMPT, COMMAND_BAR}));
-    // Each resize redraws the whole screen; nothing is read meanwhile, so the terminal's
-    // buffer fills and the game blocks on its write.
-    const auto deadline = SteadyClock::now() + DEFAULT_TIMEOUT;
-    bool blocked = false;
-    for (unsigned short cols = 80; !blocked && SteadyClock::now() < deadline; cols ^= 1) {
-        pty.resize(cols);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        const std::string wchan = proc_file(pty.game(), "wchan");
-        blocked = wchan == "wait_woken" || wchan.find("tty_write") != std::string::npos;
-    }
-    ASSERT_TRUE(blocked) << "the game never blocked on the full terminal";
+    ASSERT_TRUE(fill_terminal(pty));
     for (int i = 0; i < 10; ++i) {
         ASSERT_EQ(kill(pty.game(), SIGQUIT), 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -316,6 +312,32 @@ TEST(JobControl, QuitsWhileTheTerminalIsFullRestoreItWholeAndEndByTheFirst) {
     EXPECT_EQ(pty.status(), 128 + SIGQUIT);
     EXPECT_TRUE(same_modes(pty.modes(), PtyGame::COOKED));
     EXPECT_NE(pty.output().rfind(LEAVE_SCREEN), std::string_view::npos);
+}
+
+// Two different ending signals, the second while the first is still being dealt with
+// (the terminal takes nothing, so the game cannot finish): the first decides the status.
+TEST(JobControl, OfTwoEndingSignalsTheFirstDecidesTheExitStatus) {
+    const struct {
+        int first, second;
+    } cases[] = {
+        {SIGTERM, SIGHUP},  {SIGHUP, SIGTERM},  {SIGINT, SIGTERM},
+        {SIGTERM, SIGQUIT}, {SIGQUIT, SIGTERM}, {SIGUSR1, SIGHUP},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.first)) + ", then " + strsignal(c.second));
+        PtyGame pty;
+        ASSERT_GT(pty.game(), 0);
+        ASSERT_TRUE(pty.read_until(0, {PROMPT, COMMAND_BAR}));
+        ASSERT_TRUE(fill_terminal(pty));
+        ASSERT_EQ(kill(pty.game(), c.first), 0);
+        // Pending signals are taken lowest number first, whatever order they came in.
+        ASSERT_TRUE(eventually("the first signal taken",
+                               [&] { return !signal_pending(pty.game(), c.first); }));
+        ASSERT_EQ(kill(pty.game(), c.second), 0);
+        EXPECT_EQ(pty.status(), 128 + c.first);
+        EXPECT_TRUE(same_modes(pty.modes(), PtyGame::COOKED));
+        EXPECT_NE(pty.output().rfind(LEAVE_SCREEN), std::string_view::npos);
+    }
 }
 
 }  // namespace

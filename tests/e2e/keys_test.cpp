@@ -97,17 +97,21 @@ TEST(Keys, CtrlSIsAKeyLikeAnyOther) {
 
 // Latin-1 é typed eight times: in a UTF-8 locale bytes that decode to nothing, ignored at
 // the prompt and refused in a file name; in the C locale bytes kept as typed.
+// Bytes typed at the name prompt: what the locale cannot decode is dropped (or taken as
+// the code page has it), and characters the code page has show as themselves.
 TEST(Keys, BytesTheLocaleCannotDecodeLeaveTheGameRunning) {
     struct Case {
         const char* name;
         const char* prefix;
-        std::string echo;  // row 23 after the bytes and "x"
-        std::string file;  // the file saved
+        std::string typed;  // at the prompt, before an "x"
+        std::string echo;   // row 23 after them
+        std::string file;   // the file saved
     };
     const std::string eight(8, '\xE9');
     const Case cases[] = {
-        {"LANG unset", "env -u LANG -u LC_ALL", "Save Filename? eeeeeeeex", eight + "x.BRD"},
-        {"UTF-8", "", "Save Filename? x", "x.BRD"},
+        {"LANG unset", "env -u LANG -u LC_ALL", eight, "Save Filename? eeeeeeeex", eight + "x.BRD"},
+        {"UTF-8", "", eight, "Save Filename? x", "x.BRD"},
+        {"the code page's upper half in UTF-8", "", "Çéñ", "Save Filename? Çéñx", "Çéñx.BRD"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,7 +121,7 @@ TEST(Keys, BytesTheLocaleCannotDecodeLeaveTheGameRunning) {
         tmux.send_keys({"s"});
         ASSERT_TRUE(tmux.wait_for("the save prompt",
                                   [](const PaneText& p) { return p.row(23) == "Save Filename?"; }));
-        tmux.send_bytes(eight);
+        tmux.send_bytes(c.typed);
         tmux.send_text("x");
         ASSERT_TRUE(tmux.wait_for("the name echoed",
                                   [&](const PaneText& p) { return p.row(23) == c.echo; }));

@@ -248,16 +248,31 @@ TEST(Terminal, WithoutAUsableTerminalItExitsWithOneLineOnStandardError) {
     }
 }
 
+// The closing notice starts from a cleared screen, whatever the shell showed before.
 TEST(Terminal, QuitLeavesTheTopOfTheScreenAboveThePrompt) {
-    TmuxSession tmux(game_command());
-    ASSERT_TRUE(
-        tmux.wait_for("first screen", [](const PaneText& p) { return shows_first_screen(p); }));
-    tmux.send_keys({"q"});
-    ASSERT_TRUE(tmux.wait_for("the game's end", has_game_exit));
-    const GameExit exit = *game_exit(tmux.last());
-    EXPECT_EQ(exit.status, 0);
-    EXPECT_EQ(exit.row, 16) << "what follows the game starts on row 16\n" << tmux.last().dump();
-    expect_terminal_restored(tmux, exit);
+    const struct {
+        const char* name;
+        const char* before;  // shell commands before the game
+    } cases[] = {
+        {"a blank screen", ""},
+        {"the shell's output on every row",
+         "i=0; while [ $i -lt 30 ]; do "
+         "echo \"shell line $i, long enough to reach far to the right of every row....\"; "
+         "i=$((i+1)); done;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TmuxSession tmux(game_command(c.before));
+        ASSERT_TRUE(
+            tmux.wait_for("first screen", [](const PaneText& p) { return shows_first_screen(p); }));
+        tmux.send_keys({"q"});
+        ASSERT_TRUE(tmux.wait_for("the game's end", has_game_exit));
+        const GameExit exit = *game_exit(tmux.last());
+        EXPECT_EQ(exit.status, 0);
+        EXPECT_EQ(exit.row, 16) << "what follows the game starts on row 16\n" << tmux.last().dump();
+        EXPECT_EQ(tmux.last().find("shell line"), 0) << tmux.last().dump();
+        expect_terminal_restored(tmux, exit);
+    }
 }
 
 }  // namespace

@@ -37,11 +37,17 @@ check "no argument wants a terminal" 1 "" "must be a terminal"
 
 case="version is the whole output"
 test "$("$game" --version </dev/null)" = "reversi 3.0" || fail "$("$game" --version)"
+check "a control byte in an argument shows as ?" 2 "" "'a?b?'" "$(printf 'a\033b\177')"
+
+# An answer that cannot be written is a failure with its reason, never a silent 0.
 if test -w /dev/full; then
-    case="help to a full disk"
-    status=0
-    "$game" --help </dev/null >/dev/full 2>"$err" || status=$?
-    test "$status" -eq 1 || fail "status $status, expected 1"
-    grep -q "write error" "$err" || fail "no write error in: $(cat "$err")"
+    for option in --help --version; do
+        case="$option to a full disk"
+        status=0
+        "$game" "$option" </dev/null >/dev/full 2>"$err" || status=$?
+        test "$status" -eq 1 || fail "status $status, expected 1"
+        grep -q "^reversi: write error: No space left on device$" "$err" ||
+            fail "no write error in: $(cat "$err")"
+    done
 fi
 exit $failed

@@ -121,7 +121,7 @@ std::string ScriptedGame::cell(int i, int j) const {
 bool ScriptedGame::no_marks_on_screen() const {
     for (int i = 0; i < BOARD_SIZE; ++i)
         for (int j = 0; j < BOARD_SIZE; ++j)
-            if (cell(i, j) == "::") return false;
+            if (cell(i, j).find(':') != std::string::npos) return false;
     return true;
 }
 

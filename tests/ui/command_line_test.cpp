@@ -46,6 +46,14 @@ TEST(CommandLine, AnswersHelpAndVersionAndRefusesTheRest) {
          {"a\nb\x1b"},
          2,
          "reversi: unknown argument 'a?b?' (see 'reversi --help')\n"},
+        {"delete, tab and the lowest control byte too",
+         {"\x7f\x01x\t\x1f"},
+         2,
+         "reversi: unknown argument '?\?x?\?' (see 'reversi --help')\n"},
+        {"bytes above the control range stay as they are",
+         {" ~\xc3\xa9"},
+         2,
+         "reversi: unknown argument ' ~\xc3\xa9' (see 'reversi --help')\n"},
     };
     for (const Case& c : cases) {
         const CommandLineReply reply = command_line_reply(c.args);

@@ -29,6 +29,10 @@ TEST(EditBoard, EnteringErasesTheMarksThenShowsTheLabels) {
     ScriptedGame p;
     p.run("me");
     EXPECT_TRUE(p.no_marks_on_screen());
+    // Whole rows, as without the marks: an erase that leaves part of a mark shows here.
+    ScriptedGame unmarked;
+    unmarked.run("e");
+    for (int row = 1; row <= 20; ++row) EXPECT_EQ(p.sc.row(row), unmarked.sc.row(row)) << row;
     EXPECT_EQ(p.game.ui.move_marks, Marks{});
     EXPECT_EQ(labels_on_screen(p), LABELS);
     // The frame's row digits stay next to the labels.

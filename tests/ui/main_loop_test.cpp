@@ -69,6 +69,35 @@ TEST(StartUp, FirstScreenRowByRow) {
     EXPECT_EQ(r.game.engine.reply_scan_length, 32);
 }
 
+// The counts beside the board, drawn over whatever the last count left: the moves left
+// right-aligned in two columns, the discs in the common number format.
+TEST(StartUp, TheCountsBesideTheBoardStandInTheirColumns) {
+    const struct {
+        int human, computer;
+        const char *moves, *human_count, *computer_count;
+    } cases[] = {
+        {30, 26, " 8 Moves Left  ", "░░  30 ", "▓▓  26 "},
+        {40, 15, " 9 Moves Left  ", "░░  40 ", "▓▓  15 "},
+        {27, 27, "10 Moves Left  ", "░░  27 ", "▓▓  27 "},
+        {63, 1, " 0 Moves Left  ", "░░  63 ", "▓▓  1  "},
+        {0, 0, "64 Moves Left  ", "░░  0  ", "▓▓  0  "},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> picture(8, std::string(8, '.'));
+        for (int k = 0; k < c.human + c.computer; ++k)
+            picture[k / 8][k % 8] = k < c.human ? 'O' : 'X';
+        ScriptedGame p;
+        p.put_position(picture, 1);
+        // From a screen that showed a two-digit count and wide disc counts.
+        p.sc.screen.locate(10, 63);
+        p.sc.screen.write("88 Moves Left  ");
+        draw_position(p.game.position, p.game.ui, p.sc.screen);
+        EXPECT_EQ(p.sc.text(10, 63, 77), c.moves) << c.moves;
+        EXPECT_EQ(p.sc.text(12, 64, 70), c.human_count) << c.moves;
+        EXPECT_EQ(p.sc.text(14, 64, 70), c.computer_count) << c.moves;
+    }
+}
+
 TEST(ReadKey, CursorBlinksBetweenTheCursorGlyphAndTheCell) {
     // The screen is sampled at every poll: the cell under the cursor changes only when a
     // half of BLINK_POLLS polls ends.

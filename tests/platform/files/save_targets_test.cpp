@@ -201,6 +201,33 @@ const TargetCase TARGET_CASES[] = {
      true,
      true,
      {"real/NEW.BRD"}},
+    // As many links in a row as the system follows in one lookup, and one more.
+    {"a chain of exactly 40 symbolic links",
+     [](const Scene& s) {
+         s.file("TARGET.BRD", 0644, s.saver);
+         for (int i = 1; i < 40; ++i)
+             s.link(i + 1 < 40 ? "L" + std::to_string(i + 1) : "TARGET.BRD",
+                    "L" + std::to_string(i));
+         s.link("L1", "GAME.BRD");
+         return MADE;
+     },
+     "GAME.BRD",
+     true,
+     true,
+     {"TARGET.BRD"}},
+    {"a chain of 41 symbolic links",
+     [](const Scene& s) {
+         s.file("TARGET.BRD", 0644, s.saver);
+         for (int i = 1; i < 41; ++i)
+             s.link(i + 1 < 41 ? "L" + std::to_string(i + 1) : "TARGET.BRD",
+                    "L" + std::to_string(i));
+         s.link("L1", "GAME.BRD");
+         return MADE;
+     },
+     "GAME.BRD",
+     false,
+     false,
+     {}},
     {"a loop of symbolic links",
      [](const Scene& s) {
          s.link("B.BRD", "A.BRD");

@@ -245,6 +245,14 @@ TEST(KeyDecoder, CursorAndEditingKeys) {
         {"rxvt Shift-Up and Ctrl-Up", {"\x1B[a\x1BOa"}, {OTHER, OTHER}, ""},
         {"rxvt Shift-Insert", {"\x1B[2$"}, {OTHER}, ""},
         {"rxvt Ctrl-Page Up", {"\x1B[5^"}, {OTHER}, ""},
+        // rxvt's finals $ and ^ end the key, so what follows in the same read acts.
+        {"rxvt Shift-Insert, then a letter", {"\x1B[2$q"}, {OTHER, ch('q')}, "q"},
+        {"rxvt Shift-Delete, then an arrow", {"\x1B[3$\x1B[B"}, {OTHER, DOWN}, ""},
+        {"rxvt Shift-Home over two reads, then Enter",
+         {"\x1B[7", "$\r"},
+         {OTHER, ENTER},
+         "<enter>"},
+        {"rxvt Ctrl-Page Down, then a letter", {"\x1B[6^m"}, {OTHER, ch('m')}, "m"},
         {"Shift-Tab", {"\x1B[Z"}, {OTHER}, ""},
     });
 }

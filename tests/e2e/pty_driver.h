@@ -1,0 +1,88 @@
+// A pseudo-terminal of the test's own: the far side is the controlling terminal of one
+// child process in a session of its own, and the test reads every byte the child writes.
+//
+//     PtyDriver pty({REVERSI_BINARY}, {"TERM=xterm", "LANG=C.UTF-8"});
+//     ASSERT_TRUE(pty.read_until(0, {"Command Letter"}));
+//     pty.type("q");
+//     EXPECT_EQ(pty.wait_status(), 0);   // and the terminal read to its end
+//     EXPECT_EQ(pty.output().find("\x1b="), std::string_view::npos);
+//
+// The bytes are judged only once the terminal has been read to its end (EIO: nobody holds
+// its far side any more), so the last ones a program wrote before it exited are never
+// missed, however busy the machine.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "e2e/tmux_harness.h"
+
+namespace e2e {
+
+// What the child runs: it must not return, and it may call only what is safe after a fork
+// (the test may have threads).
+using PtyChild = std::function<void()>;
+
+class PtyDriver {
+  public:
+    // `modes` are the terminal's modes before the child starts (a new pseudo-terminal's
+    // when null), and the window is `rows` by `cols`.
+    explicit PtyDriver(const PtyChild& child, const termios* modes = nullptr,
+                       unsigned short rows = 25, unsigned short cols = 80);
+    // The program `argv` with exactly `env`, on a new 80x25 terminal in its default modes.
+    // Started without copying the test's memory, so many can start at once cheaply (a
+    // sanitizer's test process is large).
+    PtyDriver(const std::vector<std::string>& argv, const std::vector<std::string>& env);
+    ~PtyDriver();
+    PtyDriver(const PtyDriver&) = delete;
+    PtyDriver& operator=(const PtyDriver&) = delete;
+
+    // The child, or -1 when the terminal could not be made.
+    pid_t child() const { return child_; }
+
+    // Everything the child's side wrote from `from` on, as read so far.
+    std::string_view output(std::size_t from = 0) const {
+        return std::string_view(output_).substr(std::min(from, output_.size()));
+    }
+    std::size_t mark() const { return output_.size(); }
+
+    // Reads what has come, waiting at most `wait_ms` for it; false once the terminal has
+    // ended.
+    bool read_some(int wait_ms);
+    // Reads until what came from `from` on holds every one of `texts`, in any order.
+    testing::AssertionResult read_until(std::size_t from,
+                                        std::initializer_list<std::string_view> texts,
+                                        std::chrono::milliseconds timeout = DEFAULT_TIMEOUT);
+    // Reads until the terminal ends.
+    testing::AssertionResult read_to_end(std::chrono::milliseconds timeout = DEFAULT_TIMEOUT);
+    // The child's wait status once it has ended and the terminal has been read to its
+    // end, or -1 when either did not come in time (the child is then killed).
+    int wait_status(std::chrono::milliseconds timeout = DEFAULT_TIMEOUT);
+
+    void type(std::string_view keys);
+    termios modes() const;
+    void set_modes(const termios& modes);
+    void resize(unsigned short rows, unsigned short cols);
+    // The terminal's foreground process group.
+    pid_t foreground() const;
+
+  private:
+    int master_ = -1;
+    pid_t child_ = -1;
+    bool waited_ = false;
+    bool ended_ = false;
+    std::string output_;
+};
+
+// The wait status as a shell's $? shows it: the exit status, or 128 and the signal.
+int shell_status(int wait_status);
+
+}  // namespace e2e
