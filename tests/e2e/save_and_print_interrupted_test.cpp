@@ -23,11 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_all(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::vector<std::string> names_in(const fs::path& dir) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir))
@@ -89,7 +84,7 @@ TEST(Interrupted, KilledWhileSavingLeavesAWholeGameAndNothingElse) {
         EXPECT_TRUE(eventually("nothing beside the game", [&] {
             return names_in(games) == only_the_game;
         })) << testing::PrintToString(names_in(games));
-        EXPECT_TRUE(whole_game(read_all(games / "x.BRD")));
+        EXPECT_TRUE(whole_game(read_file(games / "x.BRD")));
     }
 }
 
@@ -101,14 +96,6 @@ const char HANGING_LP[] =
     "sleep 300 & echo $! > \"$d/child\"\n"
     "echo $$ > \"$d/pid.new\"; mv \"$d/pid.new\" \"$d/pid\"\n"
     "wait\n";
-
-// Ended: gone, or dead and waiting for whoever adopted it to collect it.
-bool ended(pid_t pid) {
-    if (kill(pid, 0) != 0) return true;
-    const std::string stat = read_all("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t paren = stat.rfind(')');
-    return paren != std::string::npos && stat.substr(paren + 2, 1) == "Z";
-}
 
 // An lp that talks to the terminal itself, as one asking for a password does: it writes
 // to /dev/tty and reads an answer from it, notes whether it could (the file `tty`), and
@@ -135,22 +122,23 @@ class HangingLp {
     }
     ~HangingLp() {
         for (const char* name : {"pid", "child"})
-            if (const pid_t pid = number(name); pid > 0 && !ended(pid)) kill(pid, SIGKILL);
+            if (const pid_t pid = number(name); pid > 0 && !process_ended(pid)) kill(pid, SIGKILL);
     }
     HangingLp(const HangingLp&) = delete;
     HangingLp& operator=(const HangingLp&) = delete;
 
     static std::string path_prefix() { return "PATH=\"$PWD/bin:$PATH\""; }
     bool started() const { return fs::exists(bin_ / "pid"); }
-    std::string tty() const { return read_all(bin_ / "tty"); }
+    std::string tty() const { return read_file(bin_ / "tty"); }
     pid_t number(const char* name) const {
-        const std::string text = read_all(bin_ / name);
+        const std::string text = read_file(bin_ / name);
         return text.empty() ? -1 : std::stoi(text);
     }
     testing::AssertionResult all_ended() const {
         for (const char* name : {"pid", "child"}) {
             const pid_t pid = number(name);
-            if (auto gone = eventually(std::string(name) + " ended", [&] { return ended(pid); });
+            if (auto gone =
+                    eventually(std::string(name) + " ended", [&] { return process_ended(pid); });
                 !gone)
                 return gone;
         }

@@ -16,11 +16,6 @@ bool at_prompt_with(const PaneText& p, std::string_view moves_left) {
     return p.row(23) == PROMPT_ROW && p.text(10, 63, 75) == moves_left;
 }
 
-std::string read_all(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::string repeated(std::string_view glyph, int n) {
     std::string s;
     for (int i = 0; i < n; ++i) s += glyph;
@@ -62,7 +57,7 @@ TEST(SaveLoadQuit, APlayedPositionComesBackAndTheNoticeStays) {
         return at_prompt_with(p, "58 Moves Left") && p.row(24).empty();
     }));
     const std::filesystem::path file = std::filesystem::path(tmux.directory()) / "game one.BRD";
-    const std::string bytes = read_all(file);
+    const std::string bytes = read_file(file);
     ASSERT_EQ(bytes.size(), 185u);
     EXPECT_EQ(bytes.substr(127, 4), ",0\r\n") << "the cell line ends in a 0 and CR LF";
     EXPECT_EQ(bytes.back(), '\x1A');

@@ -1,5 +1,5 @@
 // Stepping away from the game and back as a shell user does: an interactive bash with job
-// control in the pane, recorded by script(1) so that the bytes the game writes can be
+// control in the pane, its output piped out by tmux so that the bytes the game writes can be
 // read as well as the screen they leave.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,18 +19,6 @@ namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_all(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Gone, or a zombie that nobody has reaped yet.
-bool ended(pid_t pid) {
-    const std::string stat = read_all("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t close = stat.rfind(')');
-    return close == std::string::npos || stat.compare(close + 2, 1, "Z") == 0;
-}
 
 // A tmux command on the session's own server, which listens on tmux.sock in its
 // directory; what it printed.
@@ -63,7 +51,7 @@ class ShellPane {
     TmuxSession& tmux() { return tmux_; }
     fs::path bin() const { return fs::path(tmux_.directory()) / "bin"; }
     fs::path typescript() const { return fs::path(tmux_.directory()) / "typescript"; }
-    std::string output() const { return read_all(typescript()); }
+    std::string output() const { return read_file(typescript()); }
 
     testing::AssertionResult wait_for_prompt(std::string_view what) {
         return tmux_.wait_for(what, [](const PaneText& p) { return last_line(p) == "$"; });
@@ -219,8 +207,8 @@ TEST(SteppingAway, AGameInTheBackgroundEndsWhenItsTerminalCloses) {
         else
             tmux.hang_up();
         EXPECT_TRUE(eventually(
-            "the game's end", [&] { return ended(game); }, 5s));
-        if (!ended(game)) kill(game, SIGKILL);
+            "the game's end", [&] { return process_ended(game); }, 5s));
+        if (!process_ended(game)) kill(game, SIGKILL);
     }
 }
 

@@ -149,4 +149,9 @@ testing::AssertionResult eventually(std::string_view what, const std::function<b
 // `text` quoted for /bin/sh.
 std::string shell_quote(std::string_view text);
 
+// A file's whole contents, empty when it cannot be read.
+std::string read_file(const std::string& path);
+// Gone, or dead and waiting for whoever adopted it to collect it.
+bool process_ended(pid_t pid);
+
 }  // namespace e2e
