@@ -120,7 +120,7 @@ TEST(Keys, BytesTheLocaleCannotDecodeLeaveTheGameRunning) {
         tmux.send_bytes(eight);
         tmux.send_keys({"s"});
         ASSERT_TRUE(tmux.wait_for("the save prompt",
-                                  [](const PaneText& p) { return p.row(23) == "Save Filename?"; }));
+                                  [](const PaneText& p) { return save_prompt_shows(p); }));
         tmux.send_bytes(c.typed);
         tmux.send_text("x");
         ASSERT_TRUE(tmux.wait_for("the name echoed",
@@ -138,11 +138,6 @@ testing::AssertionResult cursor_to_3e(TmuxSession& tmux) {
     return tmux.wait_for("the cursor on 3E", [](const PaneText& p) {
         return at_prompt(p) && square(p, 2, 4) == CURSOR;
     });
-}
-
-// Rows are read without their trailing blanks.
-bool save_prompt_shows(const PaneText& p, std::string_view name) {
-    return p.row(23) == (name.empty() ? "Save Filename?" : "Save Filename? " + std::string(name));
 }
 
 // Alt with Enter, Backspace or Tab, and with whole sequences as rxvt sends them (Escape

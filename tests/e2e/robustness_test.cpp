@@ -54,13 +54,13 @@ testing::AssertionResult reach_flash(TmuxSession& tmux) {
 testing::AssertionResult reach_name_prompt(TmuxSession& tmux) {
     if (auto shown = tmux.wait_for("first prompt", at_prompt); !shown) return shown;
     tmux.send_keys({"s"});
-    if (auto shown = tmux.wait_for("save prompt",
-                                   [](const PaneText& p) { return p.row(23) == "Save Filename?"; });
+    if (auto shown =
+            tmux.wait_for("save prompt", [](const PaneText& p) { return save_prompt_shows(p); });
         !shown)
         return shown;
     tmux.send_text("half");
     return tmux.wait_for("the name echoed",
-                         [](const PaneText& p) { return p.row(23) == "Save Filename? half"; });
+                         [](const PaneText& p) { return save_prompt_shows(p, "half"); });
 }
 
 // Blinking at the prompt is covered with the other ways out; these are the two waits

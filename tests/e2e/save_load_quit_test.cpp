@@ -44,8 +44,8 @@ TEST(SaveLoadQuit, APlayedPositionComesBackAndTheNoticeStays) {
 
     // Save under a name with a blank; the terminal's cursor stands after the typed name.
     tmux.send_keys({"s"});
-    ASSERT_TRUE(tmux.wait_for("save prompt",
-                              [](const PaneText& p) { return p.row(23) == "Save Filename?"; }));
+    ASSERT_TRUE(
+        tmux.wait_for("save prompt", [](const PaneText& p) { return save_prompt_shows(p); }));
     tmux.send_text("game one");
     ASSERT_TRUE(tmux.wait_for("the name echoed", [](const PaneText& p) {
         return p.row(23) == "Save Filename? game one";

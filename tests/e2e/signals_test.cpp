@@ -78,8 +78,8 @@ TEST(Signals, ASaveOverTheFileSizeLimitIsABadFileName) {
     TmuxSession tmux(game_command("ulimit -f 0;"));
     ASSERT_TRUE(tmux.wait_for("first prompt", at_prompt));
     tmux.send_keys({"s"});
-    ASSERT_TRUE(tmux.wait_for("the save prompt",
-                              [](const PaneText& p) { return p.row(23) == "Save Filename?"; }));
+    ASSERT_TRUE(
+        tmux.wait_for("the save prompt", [](const PaneText& p) { return save_prompt_shows(p); }));
     tmux.send_text("big");
     tmux.send_keys({"Enter"});
     ASSERT_TRUE(tmux.wait_for("the failure", [](const PaneText& p) {

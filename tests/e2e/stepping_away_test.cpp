@@ -263,11 +263,11 @@ TEST(SteppingAway, APasteWithoutItsEndEndsByItself) {
     TmuxSession tmux(game_command());
     ASSERT_TRUE(tmux.wait_for("the prompt", at_prompt));
     tmux.send_keys({"s"});
-    ASSERT_TRUE(tmux.wait_for("the name prompt",
-                              [](const PaneText& p) { return p.row(23) == "Save Filename?"; }));
+    ASSERT_TRUE(
+        tmux.wait_for("the name prompt", [](const PaneText& p) { return save_prompt_shows(p); }));
     tmux.send_bytes("\x1b[200~ab");
     ASSERT_TRUE(tmux.wait_for("the pasted text",
-                              [](const PaneText& p) { return p.row(23) == "Save Filename? ab"; }));
+                              [](const PaneText& p) { return save_prompt_shows(p, "ab"); }));
     // An Escape now could begin the paste's end, and waits with it until the paste is
     // over; then it cancels the prompt.
     tmux.send_keys({"Escape"});
@@ -281,12 +281,12 @@ TEST(SteppingAway, AltEscapeKeepsTheNamePromptAndEscapeCancelsIt) {
     TmuxSession tmux(game_command());
     ASSERT_TRUE(tmux.wait_for("the prompt", at_prompt));
     tmux.send_keys({"s"});
-    ASSERT_TRUE(tmux.wait_for("the name prompt",
-                              [](const PaneText& p) { return p.row(23) == "Save Filename?"; }));
+    ASSERT_TRUE(
+        tmux.wait_for("the name prompt", [](const PaneText& p) { return save_prompt_shows(p); }));
     tmux.send_bytes("\x1b\x1b");
     tmux.send_text("ab");
     ASSERT_TRUE(tmux.wait_for("the name typed",
-                              [](const PaneText& p) { return p.row(23) == "Save Filename? ab"; }));
+                              [](const PaneText& p) { return save_prompt_shows(p, "ab"); }));
     tmux.send_keys({"Escape"});
     ASSERT_TRUE(tmux.wait_for("the prompt again", at_prompt));
     tmux.send_keys({"q"});

@@ -62,6 +62,13 @@ inline bool at_prompt(const PaneText& pane) {
     return pane.rows() == 25 && pane.row(23) == PROMPT_ROW && pane.row(25).starts_with("<S>ave");
 }
 
+// Row 23 while the game asks for a file name to save under, with `name` typed so far
+// (rows are read without their trailing blanks).
+inline bool save_prompt_shows(const PaneText& pane, std::string_view name = {}) {
+    return pane.row(23) ==
+           (name.empty() ? "Save Filename?" : "Save Filename? " + std::string(name));
+}
+
 // The two glyphs of a board square (row and column from 0) in a pane of 25 rows or more.
 inline std::string square(const PaneText& pane, int row, int col) {
     return pane.text(2 * row + 5, 5 * col + 21, 5 * col + 22);
