@@ -70,9 +70,9 @@ class ShellPane {
 
   private:
     // The test's bin first on PATH (the game as `reversi`, a fake lp), no user's start-up
-    // files, a plain prompt.
+    // files, a plain prompt, and no history saved (it would go into the user's own).
     static inline const std::string COMMAND =
-        "exec env PS1='$ ' PATH=\"$PWD/bin:$PATH\" bash --norc --noprofile -i";
+        "exec env PS1='$ ' PATH=\"$PWD/bin:$PATH\" HISTFILE= bash --norc --noprofile -i";
 
     TmuxSession tmux_;
 };
