@@ -21,7 +21,7 @@ DEB_OPTIONS = $(strip $(DEB_BUILD_OPTIONS) \
 	$(if $(filter parallel=%,$(DEB_BUILD_OPTIONS)),,parallel=$(JOBS)))
 DEB_ENV = DEB_BUILD_OPTIONS='$(DEB_OPTIONS)' DEB_RULES_REQUIRES_ROOT=no
 
-.PHONY: build play test bench install uninstall package clean format
+.PHONY: build play test bench install uninstall package dist clean format
 
 # The tests are required only when `make test` asks for them on its own command line, so
 # a failed `make test` leaves nothing behind that `make build` would trip over.
@@ -103,13 +103,30 @@ package:
 	$(DEB_ENV) debian/rules binary DEB_OUT_DIR=$(BUILD_DIR)
 	debian/rules clean
 
-# The build directory, except the packages `make package` left in it: they are the
-# release, not something the tree can make again unasked.
+# build/reversi-VERSION.tar.gz, the release source: the last commit's files under
+# reversi-VERSION/, less what .gitattributes marks export-ignore. git archive writes them
+# in the tree's order, owned by root, mode 0644 or 0755 (whatever the umask or git's own
+# settings), dated the commit's time and with no line-end conversion; gzip -n leaves the
+# name and time out of its header. So the bytes depend on the commit alone.
+VERSION := $(shell sed -n 's/^project(reversi VERSION \([^ )]*\).*/\1/p' CMakeLists.txt)
+DIST = $(BUILD_DIR)/reversi-$(VERSION).tar.gz
+dist:
+	@git rev-parse --verify -q HEAD >/dev/null 2>&1 || { echo "make dist: needs git and a clone of the repository: the tarball is made from its last commit" >&2; exit 1; }
+	@test -z "$$(git status --porcelain --untracked-files=normal)" || echo "make dist: uncommitted changes are not in the tarball" >&2
+	mkdir -p $(BUILD_DIR)
+	git -c tar.umask=022 -c core.autocrlf=false -c core.eol=lf archive --format=tar \
+		--prefix=reversi-$(VERSION)/ -o $(DIST:.gz=) HEAD
+	env -u GZIP gzip -9nf $(DIST:.gz=)
+	@echo "make dist: $(DIST)"
+
+# The build directory, except the packages `make package` and the tarballs `make dist`
+# left in it: they are the release, not something the tree can make again unasked.
 clean:
 	@test ! -d $(BUILD_DIR) || { \
-	  find $(BUILD_DIR) -mindepth 1 -maxdepth 1 ! -name '*.deb' -exec rm -rf -- {} + && \
+	  find $(BUILD_DIR) -mindepth 1 -maxdepth 1 ! -name '*.deb' ! -name 'reversi-*.tar.gz' \
+	    -exec rm -rf -- {} + && \
 	  rmdir --ignore-fail-on-non-empty $(BUILD_DIR) && \
-	  if test -d $(BUILD_DIR); then echo "make clean: kept" $(BUILD_DIR)/*.deb; fi; }
+	  if test -d $(BUILD_DIR); then echo "make clean: kept" $$(ls $(BUILD_DIR)); fi; }
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
