@@ -56,6 +56,8 @@ done
 # The scripts: every build, test run and clang-tidy run names JOBS.
 for script in .ci/run fuzz/run; do
     case=$script
+    # The release tarball has no .ci/.
+    test -f "$src/$script" || test "$script" != .ci/run || continue
     unbounded=$(grep -n -E -e '(cmake --build|ctest |run-clang-tidy )' "$src/$script" |
         grep -v -e '^[0-9]*: *#' | grep -v -e '-j "\$JOBS"')
     test -z "$unbounded" || fail "without -j \"\$JOBS\": $unbounded"

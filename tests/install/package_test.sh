@@ -13,6 +13,8 @@ skip() {
     echo "SKIP: $1"
     exit 77
 }
+# The release tarball leaves the packaging out: a distribution brings its own.
+test -d "$src/debian" || { echo "SKIP: no debian/ here (a release tarball has none)"; exit 77; }
 for need in dpkg-buildflags:dpkg-dev dh:debhelper lintian:lintian appstreamcli:appstream \
     desktop-file-validate:desktop-file-utils tmux:tmux man:man-db; do
     command -v "${need%%:*}" >/dev/null 2>&1 || skip "no ${need%%:*} (Debian: ${need#*:})"
