@@ -45,7 +45,8 @@ test:
 	@# ctest names skipped tests but not why; the JUnit report keeps their output.
 	@status=0; JOBS=$(JOBS) ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) \
 		$(CTEST_ARGS) --output-junit Testing/results.xml || status=$$?; \
-	awk -f tests/skipped.awk $(BUILD_DIR)/Testing/results.xml; exit $$status
+	awk -f tests/skipped.awk $(BUILD_DIR)/Testing/results.xml || test $$status != 0 || status=1; \
+	exit $$status
 
 # The game and the benchmarks, then their figures (bench/run).
 bench:
