@@ -1,7 +1,6 @@
 #include "platform/files/new_file.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -10,14 +9,32 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/files/pipe.h"
 #include "platform/services/leftovers.h"
 
+#if __has_include(<sys/random.h>) && !defined(REVERSI_POSIX_ONLY)
+#include <sys/random.h>
+#endif
+
 namespace {
+
+// Fills `bytes` from the system's random source, where it has one (getrandom); else the
+// caller mixes the clock and the process number, which the exclusive create makes do: a
+// name that is taken is tried again.
+bool system_random(unsigned char* bytes, std::size_t size) {
+#if defined(GRND_NONBLOCK)
+    return ::getrandom(bytes, size, GRND_NONBLOCK) == static_cast<ssize_t>(size);
+#else
+    (void)bytes;
+    (void)size;
+    return false;
+#endif
+}
 
 // A fresh name for the instant between naming the new file and renaming it over the old.
 std::string temporary_name() {
     unsigned char random[6] = {};
-    if (::getrandom(random, sizeof random, GRND_NONBLOCK) != sizeof random) {
+    if (!system_random(random, sizeof random)) {
         timespec t{};
         ::clock_gettime(CLOCK_REALTIME, &t);
         const unsigned long long mix = static_cast<unsigned long long>(t.tv_nsec) ^
@@ -59,7 +76,7 @@ bool link_and_rename(int fd, int dir_fd, const std::string& temp, const std::str
     // Made before the fork: the child only makes system calls.
     const std::string proc = proc_path(fd);
     int result_pipe[2];
-    if (::pipe2(result_pipe, O_CLOEXEC) != 0) return false;
+    if (!open_pipe(result_pipe)) return false;
     const pid_t pid = ::fork();
     if (pid < 0) {
         const int saved = errno;
@@ -105,11 +122,13 @@ bool link_and_rename(int fd, int dir_fd, const std::string& temp, const std::str
 }  // namespace
 
 bool open_new_file(int dir_fd, mode_t mode, NewFile& file) {
+#if defined(O_TMPFILE) && !defined(REVERSI_POSIX_ONLY)
     if (::access("/proc/self/fd", X_OK) == 0) {
         file.fd.reset(::openat(dir_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
         if (file.fd.get() >= 0) return true;
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
     }
+#endif
     // A signal that ends the game while the name is there takes it away first.
     for (int attempt = 0; attempt < 100; ++attempt) {
         file.temp_name = temporary_name();

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +12,11 @@
 #include "platform/files/new_file.h"
 #include "platform/files/write_all.h"
 
+#if defined(__linux__) && __has_include(<sys/xattr.h>) && !defined(REVERSI_POSIX_ONLY)
+#include <sys/xattr.h>
+#define REVERSI_HAVE_XATTR 1
+#endif
+
 namespace {
 
 // As many symbolic links in a row as the kernel follows.
@@ -20,6 +24,15 @@ constexpr int MAX_LINKS = 40;
 // An old file up to this size is kept in memory while it is written in place, so that a
 // failed write can put it back.
 constexpr off_t RESTORE_LIMIT = 1 << 20;
+// A directory on the way to the file is only looked up in, for which a descriptor that
+// reads nothing is enough where the system has one; else it must be readable.
+#if defined(O_PATH) && !defined(REVERSI_POSIX_ONLY)
+constexpr int LOOKUP_ONLY = O_PATH;
+#elif defined(O_SEARCH) && !defined(REVERSI_POSIX_ONLY)
+constexpr int LOOKUP_ONLY = O_SEARCH;
+#else
+constexpr int LOOKUP_ONLY = O_RDONLY;
+#endif
 
 IoResult failure(const char* what) {
     return {false, std::string(what) + ": " + std::strerror(errno)};
@@ -73,7 +86,7 @@ std::optional<Target> resolve(int base_fd, const std::string& name, IoResult& er
     std::string path = name;
     for (int hops = 0; hops <= MAX_LINKS; ++hops) {
         if (const std::string prefix = directory_prefix(path); !prefix.empty()) {
-            const int dir = ::openat(t.dir, prefix.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            const int dir = ::openat(t.dir, prefix.c_str(), LOOKUP_ONLY | O_DIRECTORY | O_CLOEXEC);
             if (dir < 0) break;
             t.owned_dir.reset(dir);
             t.dir = dir;
@@ -190,13 +203,17 @@ void restore(int fd, const std::string& bytes) {
 
 // Writes over the old file, cuts it to the new length and flushes it: its inode, links,
 // mode and owner stay as they are. The room is reserved first, so a full disk refuses
-// the save before anything is changed.
+// the save before anything is changed, where the system can reserve without changing the
+// length (POSIX's posix_fallocate lengthens the file); else a failed write is undone from
+// the old bytes.
 IoResult write_in_place(int fd, const struct stat& info, std::string_view bytes,
                         const WriteCalls& calls) {
     const off_t size = static_cast<off_t>(bytes.size());
+#if defined(FALLOC_FL_KEEP_SIZE) && !defined(REVERSI_POSIX_ONLY)
     if (info.st_size < size && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
         errno != EOPNOTSUPP)
         return failure("reserve");
+#endif
     const std::optional<std::string> old = old_content(fd, info);
     IoResult result{true, {}};
     if (::lseek(fd, 0, SEEK_SET) != 0)
@@ -231,11 +248,16 @@ IoResult open_existing(const Target& t, Fd& fd) {
 }
 
 // An existing file can be replaced unseen only when no other name shares its inode and
-// it carries nothing a new file would lack (an access list, a security label).
+// it carries nothing a new file would lack (an access list, a security label, which are
+// extended attributes where the system shows them).
 Way way_for(int fd, const struct stat& info) {
     if (info.st_nlink != 1) return Way::in_place;
+#ifdef REVERSI_HAVE_XATTR
     const ssize_t attributes = ::flistxattr(fd, nullptr, 0);
     if (attributes > 0) return Way::in_place;
+#else
+    (void)fd;
+#endif
     return Way::atomic;
 }
 

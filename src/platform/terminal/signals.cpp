@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/files/memory_file.h"
 #include "platform/files/write_all.h"
 #include "platform/services/leftovers.h"
 
@@ -113,7 +114,7 @@ bool put_terminal_back() {
 
 void hold_errors() {
     if (held_errors_fd >= 0 || !isatty(STDERR_FILENO)) return;
-    const int held = memfd_create("reversi-errors", MFD_CLOEXEC);
+    const int held = open_memory_file("reversi-errors");
     if (held < 0) return;
     const int real = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
     if (real < 0 || dup2(held, STDERR_FILENO) < 0) {

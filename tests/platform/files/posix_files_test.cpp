@@ -95,8 +95,13 @@ Seen seen;
 
 void look(const char* when) {
     std::string sight = when;
-    for (const auto& entry : std::filesystem::directory_iterator(seen.dir))
+    for (const auto& entry : std::filesystem::directory_iterator(seen.dir)) {
+#ifdef REVERSI_POSIX_ONLY
+        // The POSIX way names the new file at once; NewFile.IsUnnamed... checks that name.
+        if (entry.path().filename().string().rfind(".brd-", 0) == 0) continue;
+#endif
         sight += " " + entry.path().filename().string();
+    }
     std::ifstream in(seen.dir + "/GAME.BRD", std::ios::binary);
     sight += " holding \"" +
              std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) +

@@ -1,0 +1,10 @@
+// A pipe whose two ends are closed on exec, so that no program the game starts inherits
+// either of them.
+#pragma once
+
+// `fds` gets the read end, then the write end; `nonblocking` makes both so. False with
+// errno on failure. pipe2 where the system has it, else open_pipe_posix.
+bool open_pipe(int fds[2], bool nonblocking = false);
+// The POSIX way: pipe, then fcntl on each end. The game runs in one thread, so no program
+// can be started between the two.
+bool open_pipe_posix(int fds[2], bool nonblocking);
