@@ -129,15 +129,19 @@ bool TerminalInput::take_events(short revents) {
 }
 
 // Hands what the terminal has to the decoder, without blocking: poll said it is readable,
-// and FIONREAD says how much is there. False once the terminal is gone: hung up, at an
-// end of input that lasts (readable yet empty, again and again: things like ssh can leave
-// a dead tty behind, and polling it again would spin), or failing to read.
+// and FIONREAD says how much is there (every system with terminals has it, though POSIX
+// names it not; without it a chunk is read, which returns at once what poll saw). False
+// once the terminal is gone: hung up, at an end of input that lasts (readable yet empty,
+// again and again: things like ssh can leave a dead tty behind, and polling it again
+// would spin), or failing to read.
 bool TerminalInput::read_terminal() {
-    int waiting = 0;
+    int waiting = static_cast<int>(READ_CHUNK);
+#if defined(FIONREAD) && !defined(REVERSI_POSIX_ONLY)
     if (ioctl(STDIN_FILENO, FIONREAD, &waiting) != 0) {
         end_status_ = HANGUP_STATUS;
         return false;
     }
+#endif
     if (waiting <= 0) {
         if (++empty_reads_ < LOST_AFTER_EMPTY_READS) return true;
         end_status_ = TERMINAL_LOST_STATUS;

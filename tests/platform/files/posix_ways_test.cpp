@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -84,6 +83,15 @@ ssize_t looking_write(int fd, const void* data, std::size_t size) {
     return ::write(fd, data, size);
 }
 
+// `.brd-`, 12 lower-case hexadecimal digits, `.tmp`.
+bool is_temporary_name(const std::string& name) {
+    const std::string prefix = ".brd-", suffix = ".tmp";
+    if (name.size() != prefix.size() + 12 + suffix.size() || name.rfind(prefix, 0) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    return name.find_first_not_of("0123456789abcdef", prefix.size()) == name.size() - suffix.size();
+}
+
 // Whether this directory takes unnamed files, which a save without the POSIX way uses.
 bool takes_unnamed_files(const TempDir& dir) {
 #if defined(O_TMPFILE) && !defined(REVERSI_POSIX_ONLY)
@@ -116,8 +124,7 @@ TEST(NewFile, IsUnnamedWhereTheSystemAllowsElseATemporaryNameThatGoes) {
             EXPECT_TRUE(others.empty()) << others.front();
         } else {
             ASSERT_EQ(others.size(), 1U) << "existing: " << existing;
-            EXPECT_TRUE(std::regex_match(others[0], std::regex(R"(\.brd-[0-9a-f]{12}\.tmp)")))
-                << others[0];
+            EXPECT_TRUE(is_temporary_name(others[0])) << others[0];
         }
         EXPECT_EQ(dir.names(), std::vector<std::string>{"GAME.BRD"});
         EXPECT_EQ(dir.read("GAME.BRD"), "new");
