@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/files/pipe.h"
 #include "platform/services/leftovers.h"
+#include "platform/services/pipe.h"
 
 #if __has_include(<sys/random.h>) && !defined(REVERSI_POSIX_ONLY)
 #include <sys/random.h>

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/files/memory_file.h"
-#include "platform/files/pipe.h"
 #include "platform/files/posix_files.h"
+#include "platform/services/pipe.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/files/pipe.h"
+#include "platform/services/pipe.h"
 
 #include <fcntl.h>
 #include <unistd.h>
