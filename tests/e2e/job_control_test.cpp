@@ -267,9 +267,11 @@ void send_to_background(PtyGame& pty) {
     ASSERT_TRUE(eventually("the game continued", [&] { return pty.state() != 'T'; }));
 }
 
-// The terminal is the shell's: an ending signal there ends the game by that signal, and
-// the game neither writes to the terminal nor changes its modes on the way out.
-TEST(JobControl, AnEndingSignalInTheBackgroundEndsTheGameWithoutAByte) {
+// The terminal is the shell's: an ending signal there ends the game by that signal. The
+// game's screen was still up (a stop by SIGSTOP leaves it), so the terminal gets its modes
+// and normal screen back, but nothing is written on the shell's screen: no cursor move,
+// no clearing.
+TEST(JobControl, AnEndingSignalInTheBackgroundGivesTheTerminalBackWithoutWritingOnIt) {
     for (const int signo : {SIGTERM, SIGUSR1, SIGHUP, SIGINT}) {
         SCOPED_TRACE(strsignal(signo));
         PtyGame pty;
@@ -279,7 +281,10 @@ TEST(JobControl, AnEndingSignalInTheBackgroundEndsTheGameWithoutAByte) {
         const std::size_t mark = pty.mark();
         ASSERT_EQ(kill(pty.game(), signo), 0);
         EXPECT_EQ(pty.status(), 128 + signo);
-        EXPECT_EQ(pty.output(mark), "");
+        const std::string_view out = pty.output(mark);
+        EXPECT_NE(out.find(LEAVE_SCREEN), std::string_view::npos) << testing::PrintToString(out);
+        EXPECT_EQ(out.find('H'), std::string_view::npos) << testing::PrintToString(out);
+        EXPECT_EQ(out.find("\x1b[K"), std::string_view::npos) << testing::PrintToString(out);
         EXPECT_TRUE(same_modes(pty.modes(), PtyGame::COOKED));
     }
 }
