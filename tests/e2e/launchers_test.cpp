@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <sys/syscall.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "e2e/shell_pane.h"
 
@@ -20,24 +24,53 @@ bool given_back(TmuxSession& tmux) {
            tmux.query("#{keypad_flag}") == "0";
 }
 
-// The child of `parent` that runs `executable`, or -1 once the deadline has passed.
-pid_t child_running(pid_t parent, const std::string& executable) {
-    namespace fs = std::filesystem;
+namespace fs = std::filesystem;
+
+std::vector<pid_t> children_of(pid_t parent) {
+    std::ifstream in("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
+                     "/children");
+    std::vector<pid_t> children;
+    for (pid_t child; in >> child;) children.push_back(child);
+    return children;
+}
+
+// A process under `root` (at any depth) that runs `executable`, or -1 once the deadline
+// has passed.
+pid_t descendant_running(pid_t root, const std::string& executable) {
     const fs::path wanted = fs::canonical(executable);
     pid_t found = -1;
-    eventually("the child", [&] {
-        std::ifstream in("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
-                         "/children");
-        for (pid_t child; in >> child;) {
+    const std::function<bool(pid_t)> look = [&](pid_t parent) {
+        for (const pid_t child : children_of(parent)) {
             std::error_code error;
             if (fs::read_symlink("/proc/" + std::to_string(child) + "/exe", error) == wanted) {
                 found = child;
                 return true;
             }
+            if (look(child)) return true;
         }
         return false;
-    });
+    };
+    eventually("the process", [&] { return look(root); });
     return found;
+}
+
+std::string proc_file(pid_t pid, const char* name) {
+    return read_file("/proc/" + std::to_string(pid) + "/" + name);
+}
+
+// Stopped, and not in the middle of a call on the terminal (its modes being set), which
+// only a SIGTTOU stops.
+testing::AssertionResult stopped_by_itself(pid_t pid) {
+    if (!eventually("the stop", [&] {
+            const std::string stat = proc_file(pid, "stat");
+            const std::size_t paren = stat.rfind(')');
+            return paren != std::string::npos && stat.compare(paren + 2, 1, "T") == 0;
+        }))
+        return testing::AssertionFailure() << "not stopped";
+    const std::string call = proc_file(pid, "syscall");
+    if (call.starts_with(std::to_string(SYS_ioctl) + " "))
+        return testing::AssertionFailure() << "stopped in ioctl: " << call;
+    return testing::AssertionSuccess();
 }
 
 struct Launcher {
@@ -80,6 +113,26 @@ TEST(Launchers, CtrlZAndFgAlwaysGiveTheTerminalBackAndBringTheGameBack) {
                 return p.find("Possible Moves") > 0;
             }));
         }
+        // The shell wins the race for certain: the launcher stops first and the shell
+        // takes the terminal, and only then does the game's stop come.
+        const pid_t first = children_of(tmux.pane_pid()).at(0);
+        const pid_t game = descendant_running(tmux.pane_pid(), REVERSI_BINARY);
+        ASSERT_GT(game, 0);
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE("the shell first, " + std::to_string(i));
+            ASSERT_EQ(kill(first, SIGTSTP), 0);
+            ASSERT_TRUE(shell.wait_for_prompt("the shell's prompt, the game still up"));
+            EXPECT_EQ(tmux.query("#{alternate_on}"), "1");
+            ASSERT_EQ(kill(game, SIGTSTP), 0);
+            EXPECT_TRUE(stopped_by_itself(game));
+            ASSERT_TRUE(eventually("the terminal given back", [&] { return given_back(tmux); }));
+            shell.run("clear; fg");
+            ASSERT_TRUE(tmux.wait_for("the game again", at_prompt));
+            tmux.send_keys({"m"});
+            ASSERT_TRUE(tmux.wait_for("the moves marked", [](const PaneText& p) {
+                return p.find("Possible Moves") > 0;
+            }));
+        }
         tmux.send_keys({"q"});
         ASSERT_TRUE(shell.wait_for_prompt("the shell's prompt after the game"));
         EXPECT_TRUE(given_back(tmux));
@@ -113,7 +166,7 @@ TEST(Launchers, AnEndingSignalEndsTheScriptThatRanTheGame) {
         } else {
             const pid_t script = tmux.wait_for_process("/usr/bin/bash");
             ASSERT_GT(script, 0);
-            const pid_t game = child_running(script, REVERSI_BINARY);
+            const pid_t game = descendant_running(script, REVERSI_BINARY);
             ASSERT_GT(game, 0);
             ASSERT_EQ(kill(game, c.signo), 0);
         }
