@@ -150,29 +150,42 @@ std::string capture_with_attributes(ShellPane& shell) {
     return shell.session_tmux("capture-pane -p -e -t e2e");
 }
 
-// Another program left G1 as the line-drawing set and shifted to it. Under a type whose
-// normal attributes hold no Shift In (xterm's), Ctrl-L still draws every letter as a
-// letter, and so does the closing notice.
-TEST(ShiftOut, CtrlLAndTheClosingNoticeSelectTheNormalSetAgain) {
+constexpr char SHIFT_OUT = '\x0e';
+
+// Another program left G1 as the line-drawing set and shifted to it, before the game or
+// while it runs. Under a type whose normal attributes hold no Shift In (xterm's), the
+// game's entry and Ctrl-L still draw every letter as a letter (tmux's capture shows cells
+// of the shifted set between Shift Out and Shift In), and so does the closing notice, also
+// where no alternate screen takes the shift away with it.
+TEST(ShiftOut, TheEntryCtrlLAndTheClosingNoticeSelectTheNormalSetAgain) {
+  for (const bool alternate_screen : {true, false}) {
+    SCOPED_TRACE(alternate_screen ? "alternate screen" : "no alternate screen");
     TmuxOptions options;
     options.term = "xterm-256color";
     ShellPane shell(options);
     TmuxSession& tmux = shell.tmux();
+    if (!alternate_screen) shell.session_tmux("set -wg alternate-screen off");
     ASSERT_TRUE(shell.wait_for_prompt("the shell's prompt"));
-    shell.run("reversi");
-    ASSERT_TRUE(tmux.wait_for("the game", at_prompt));
-    const std::string before = capture_with_attributes(shell);
+    shell.run("clear; printf '\\033)0\\016'; reversi");
+    ASSERT_TRUE(tmux.wait_for("the game", [](const PaneText& p) {
+        return p.row(25).find("Q") != std::string::npos;
+    }));
+    EXPECT_TRUE(eventually("the board in letters", [&] {
+        return capture_with_attributes(shell).find(SHIFT_OUT) == std::string::npos;
+    })) << testing::PrintToString(capture_with_attributes(shell));
     std::ofstream(tmux.query("#{pane_tty}")) << "\x1b)0\x0e" << std::flush;
     tmux.send_keys({"C-l"});
-    ASSERT_TRUE(eventually("the same screen", [&] {
-        return capture_with_attributes(shell) == before;
+    EXPECT_TRUE(eventually("the board in letters again", [&] {
+        return capture_with_attributes(shell).find(SHIFT_OUT) == std::string::npos;
     })) << testing::PrintToString(capture_with_attributes(shell));
     std::ofstream(tmux.query("#{pane_tty}")) << "\x1b)0\x0e" << std::flush;
     tmux.send_keys({"q"});
-    ASSERT_TRUE(shell.wait_for_prompt("the shell's prompt after the game"));
-    const std::string after = capture_with_attributes(shell);
-    EXPECT_NE(after.find("Thank you for playing Reversi,"), std::string::npos)
-        << testing::PrintToString(after);
+    ASSERT_TRUE(tmux.wait_for("the closing notice", [](const PaneText& p) {
+        return p.find("and the corners will follow.") > 0;
+    }));
+    const std::string notice = capture_with_attributes(shell);
+    EXPECT_EQ(notice.find(SHIFT_OUT), std::string::npos) << testing::PrintToString(notice);
+  }
 }
 
 // An lp that reads the printout, says so (the file `pid`), and then waits until the test
