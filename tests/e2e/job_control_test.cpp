@@ -345,5 +345,27 @@ TEST(JobControl, OfTwoEndingSignalsTheFirstDecidesTheExitStatus) {
     }
 }
 
+// A stop that came in the middle of a drawing waits for the drawing's end; a continue
+// before then drops it, as the system drops a stop signal still pending at a continue
+// (under a launcher, fg comes while the game is still drawing): the game is not stopped
+// after the continue, and keys act.
+TEST(JobControl, AContinueDropsAStopThatWaitsForTheDrawingsEnd) {
+    PtyGame pty;
+    ASSERT_GT(pty.game(), 0);
+    ASSERT_TRUE(pty.read_until(0, {PROMPT, COMMAND_BAR}));
+    ASSERT_TRUE(fill_terminal(pty));
+    ASSERT_EQ(kill(pty.game(), SIGTSTP), 0);
+    ASSERT_TRUE(eventually("the stop taken", [&] { return !signal_pending(pty.game(), SIGTSTP); }));
+    ASSERT_EQ(kill(pty.game(), SIGCONT), 0);
+    ASSERT_TRUE(
+        eventually("the continue taken", [&] { return !signal_pending(pty.game(), SIGCONT); }));
+    // The terminal takes the rest of the drawing, and the game's next screen.
+    const auto until = SteadyClock::now() + std::chrono::milliseconds(1000);
+    while (SteadyClock::now() < until) pty.read_some(50);
+    EXPECT_NE(pty.state(), 'T');
+    pty.type("q");
+    EXPECT_EQ(pty.status(), 0);
+}
+
 }  // namespace
 }  // namespace e2e

@@ -186,5 +186,26 @@ TEST(Launchers, AnEndingSignalEndsTheScriptThatRanTheGame) {
     }
 }
 
+// A terminal found gone without the signal (the hang-up ignored, as under nohup) ends the
+// game by SIGHUP all the same, as the script's shell reports.
+TEST(Launchers, AGoneTerminalEndsTheGameAsAHangUp) {
+    ShellPane shell;
+    TmuxSession& tmux = shell.tmux();
+    const std::string report = tmux.directory() + "/report";
+    shell.write_program("nohup-play", "#!/bin/bash\nexec 2>" + shell_quote(report) +
+                                          "\ntrap '' HUP\nreversi\necho \"status $?\" >&2\n");
+    ASSERT_TRUE(shell.wait_for_prompt("the shell's prompt"));
+    shell.run("nohup-play");
+    ASSERT_TRUE(tmux.wait_for("the game", at_prompt));
+    const pid_t game = descendant_running(tmux.pane_pid(), REVERSI_BINARY);
+    ASSERT_GT(game, 0);
+    tmux.hang_up();
+    EXPECT_TRUE(eventually("the script's end", [&] {
+        return read_file(report).find("status 129") != std::string::npos;
+    })) << read_file(report);
+    EXPECT_NE(read_file(report).find("Hangup"), std::string::npos) << read_file(report);
+    if (!process_ended(game)) kill(game, SIGKILL);
+}
+
 }  // namespace
 }  // namespace e2e
