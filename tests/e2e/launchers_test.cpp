@@ -4,7 +4,6 @@
 // and must end what ran it too.
 #include <gtest/gtest.h>
 #include <signal.h>
-
 #include <sys/syscall.h>
 
 #include <filesystem>
@@ -148,9 +147,8 @@ TEST(Launchers, AnEndingSignalEndsTheScriptThatRanTheGame) {
         const char* name;
         int signo;           // 0: Ctrl-C typed
         const char* report;  // what bash says of a program the signal killed
-    } cases[] = {{"Ctrl-C", 0, ""},
-                 {"SIGTERM", SIGTERM, "Terminated"},
-                 {"SIGHUP", SIGHUP, "Hangup"}};
+    } cases[] = {
+        {"Ctrl-C", 0, ""}, {"SIGTERM", SIGTERM, "Terminated"}, {"SIGHUP", SIGHUP, "Hangup"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ShellPane shell;

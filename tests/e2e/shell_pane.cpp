@@ -31,7 +31,8 @@ fs::path ShellPane::typescript() const {
 
 void ShellPane::write_program(const std::string& name, std::string_view text) const {
     std::ofstream(bin() / name) << text;
-    fs::permissions(bin() / name, fs::perms::all & ~fs::perms::others_write & ~fs::perms::group_write);
+    fs::permissions(bin() / name,
+                    fs::perms::all & ~fs::perms::others_write & ~fs::perms::group_write);
 }
 
 testing::AssertionResult ShellPane::wait_for_prompt(std::string_view what) {

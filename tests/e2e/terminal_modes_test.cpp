@@ -158,34 +158,34 @@ constexpr char SHIFT_OUT = '\x0e';
 // of the shifted set between Shift Out and Shift In), and so does the closing notice, also
 // where no alternate screen takes the shift away with it.
 TEST(ShiftOut, TheEntryCtrlLAndTheClosingNoticeSelectTheNormalSetAgain) {
-  for (const bool alternate_screen : {true, false}) {
-    SCOPED_TRACE(alternate_screen ? "alternate screen" : "no alternate screen");
-    TmuxOptions options;
-    options.term = "xterm-256color";
-    ShellPane shell(options);
-    TmuxSession& tmux = shell.tmux();
-    if (!alternate_screen) shell.session_tmux("set -wg alternate-screen off");
-    ASSERT_TRUE(shell.wait_for_prompt("the shell's prompt"));
-    shell.run("clear; printf '\\033)0\\016'; reversi");
-    ASSERT_TRUE(tmux.wait_for("the game", [](const PaneText& p) {
-        return p.row(25).find("Q") != std::string::npos;
-    }));
-    EXPECT_TRUE(eventually("the board in letters", [&] {
-        return capture_with_attributes(shell).find(SHIFT_OUT) == std::string::npos;
-    })) << testing::PrintToString(capture_with_attributes(shell));
-    std::ofstream(tmux.query("#{pane_tty}")) << "\x1b)0\x0e" << std::flush;
-    tmux.send_keys({"C-l"});
-    EXPECT_TRUE(eventually("the board in letters again", [&] {
-        return capture_with_attributes(shell).find(SHIFT_OUT) == std::string::npos;
-    })) << testing::PrintToString(capture_with_attributes(shell));
-    std::ofstream(tmux.query("#{pane_tty}")) << "\x1b)0\x0e" << std::flush;
-    tmux.send_keys({"q"});
-    ASSERT_TRUE(tmux.wait_for("the closing notice", [](const PaneText& p) {
-        return p.find("and the corners will follow.") > 0;
-    }));
-    const std::string notice = capture_with_attributes(shell);
-    EXPECT_EQ(notice.find(SHIFT_OUT), std::string::npos) << testing::PrintToString(notice);
-  }
+    for (const bool alternate_screen : {true, false}) {
+        SCOPED_TRACE(alternate_screen ? "alternate screen" : "no alternate screen");
+        TmuxOptions options;
+        options.term = "xterm-256color";
+        ShellPane shell(options);
+        TmuxSession& tmux = shell.tmux();
+        if (!alternate_screen) shell.session_tmux("set -wg alternate-screen off");
+        ASSERT_TRUE(shell.wait_for_prompt("the shell's prompt"));
+        shell.run("clear; printf '\\033)0\\016'; reversi");
+        ASSERT_TRUE(tmux.wait_for("the game", [](const PaneText& p) {
+            return p.row(25).find("Q") != std::string::npos;
+        }));
+        EXPECT_TRUE(eventually("the board in letters", [&] {
+            return capture_with_attributes(shell).find(SHIFT_OUT) == std::string::npos;
+        })) << testing::PrintToString(capture_with_attributes(shell));
+        std::ofstream(tmux.query("#{pane_tty}")) << "\x1b)0\x0e" << std::flush;
+        tmux.send_keys({"C-l"});
+        EXPECT_TRUE(eventually("the board in letters again", [&] {
+            return capture_with_attributes(shell).find(SHIFT_OUT) == std::string::npos;
+        })) << testing::PrintToString(capture_with_attributes(shell));
+        std::ofstream(tmux.query("#{pane_tty}")) << "\x1b)0\x0e" << std::flush;
+        tmux.send_keys({"q"});
+        ASSERT_TRUE(tmux.wait_for("the closing notice", [](const PaneText& p) {
+            return p.find("and the corners will follow.") > 0;
+        }));
+        const std::string notice = capture_with_attributes(shell);
+        EXPECT_EQ(notice.find(SHIFT_OUT), std::string::npos) << testing::PrintToString(notice);
+    }
 }
 
 // An lp that reads the printout, says so (the file `pid`), and then waits until the test
@@ -209,9 +209,12 @@ TEST(SlowPrint, ThePromptAndTheMessageAreErasedWhileLpRuns) {
     }));
     tmux.send_keys({"p"});
     ASSERT_TRUE(eventually("lp started", [&] { return fs::exists(shell.bin() / "pid"); }));
-    EXPECT_TRUE(tmux.wait_for("the prompt and the message erased", [](const PaneText& p) {
-        return p.row(21).empty() && p.row(23).empty() && p.row(25).starts_with("<S>ave");
-    }, std::chrono::seconds(3)));
+    EXPECT_TRUE(tmux.wait_for(
+        "the prompt and the message erased",
+        [](const PaneText& p) {
+            return p.row(21).empty() && p.row(23).empty() && p.row(25).starts_with("<S>ave");
+        },
+        std::chrono::seconds(3)));
     std::ofstream(shell.bin() / "go") << "";
     ASSERT_TRUE(tmux.wait_for("the prompt after lp", at_prompt));
     tmux.send_keys({"q"});

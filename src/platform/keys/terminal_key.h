@@ -41,8 +41,8 @@ struct TerminalKey {
 };
 
 // The states a terminal reports for a mode.
-inline constexpr std::uint8_t MODE_UNKNOWN = 0, MODE_SET = 1, MODE_RESET = 2,
-                              MODE_ALWAYS_SET = 3, MODE_ALWAYS_RESET = 4;
+inline constexpr std::uint8_t MODE_UNKNOWN = 0, MODE_SET = 1, MODE_RESET = 2, MODE_ALWAYS_SET = 3,
+                              MODE_ALWAYS_RESET = 4;
 
 inline constexpr TerminalKey typed_key(char32_t ch) {
     return {TerminalKey::Kind::character, ch, SpecialKey::other};

@@ -187,16 +187,15 @@ Waited send_all(int fd, std::string_view text, long long deadline, const PrintSt
 
 // Waits for the child to exit before the deadline, asleep until it ends, the deadline
 // passes, a signal comes or the terminal has something.
-Waited wait_for_exit(pid_t pid, long long deadline, const PrintStop& stop,
-                     const ExitWatch& watch, int& status) {
+Waited wait_for_exit(pid_t pid, long long deadline, const PrintStop& stop, const ExitWatch& watch,
+                     int& status) {
     for (;;) {
         const pid_t r = ::waitpid(pid, &status, WNOHANG);
         if (r == pid) return Waited::done;
         if (r < 0 && errno != EINTR) return Waited::lost;
         const int wait_ms = remaining_ms(deadline);
         if (wait_ms == 0) return Waited::timed_out;
-        if (wait_once(stop, watch.fd(), POLLIN, wait_ms) == Waited::stopped)
-            return Waited::stopped;
+        if (wait_once(stop, watch.fd(), POLLIN, wait_ms) == Waited::stopped) return Waited::stopped;
         watch.drain();
     }
 }

@@ -170,8 +170,8 @@ std::string CursesTerminal::leave_bytes() const {
 // The size read again, and the bottom line found there.
 void CursesTerminal::fit_new_size() {
     renderer_.take_new_size();
-    terminal_signals::set_bottom_line(terminfo_bytes("sgr0") + terminfo_cursor_address(LINES - 1, 0) +
-                                      clear_line_);
+    terminal_signals::set_bottom_line(terminfo_bytes("sgr0") +
+                                      terminfo_cursor_address(LINES - 1, 0) + clear_line_);
 }
 
 // A terminal's answer is no key. True when `key` was one.

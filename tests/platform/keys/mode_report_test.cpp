@@ -35,7 +35,8 @@ TEST(ModeReport, IsOneReportAndNoKey) {
         {"byte by byte",
          {"\x1b", "[", "?", "1", "0", "0", "7", ";", "1", "$", "y"},
          {mode_report(1007, MODE_SET)}},
-        {"between typed keys", {"a\x1b[?2004;1$yb"},
+        {"between typed keys",
+         {"a\x1b[?2004;1$yb"},
          {typed_key('a'), mode_report(2004, MODE_SET), typed_key('b')}},
         // No state a terminal reports: one ignored key, still whole.
         {"a state out of range", {"\x1b[?1007;7$y"}, {other}},
