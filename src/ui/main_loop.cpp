@@ -1,28 +1,16 @@
 #include "ui/main_loop.h"
 
 #include <cassert>
-#include <cstring>
-#include <iterator>
 
 #include "core/scan_move.h"
 #include "engine/weights.h"
+#include "ui/command_table.h"
 #include "ui/commands.h"
 #include "ui/computer_turn_screen.h"
-#include "ui/editor.h"
-#include "ui/file_commands.h"
 #include "ui/read_key.h"
 #include "ui/screen_map.h"
 
 namespace {
-
-using Command = Next (*)(Game&, Console&);
-
-// Indexed by the letter's position in command_letters "SLMFERPQB".
-constexpr Command commands[] = {
-    save_command,    load_command,  moves_command, forfeit_command, edit_board,
-    restart_command, print_command, quit_command,  back_command,
-};
-static_assert(std::size(commands) == sizeof(command_letters) - 1);
 
 Next refuse_move(Console& console) {
     console.screen.locate(STATUS_ROW, 1);
@@ -67,9 +55,9 @@ Next main_prompt(Game& game, Console& console) {
 
     if (ui.key_text == KEY_ENTER) return play_human_move(game, console);
     // read_key accepts nothing but Enter and the command letters.
-    const char* found = std::strchr(command_letters, ui.key_text);
-    assert(found != nullptr && ui.key_text != 0);
-    return commands[found - command_letters](game, console);
+    const Command* command = find_command(ui.key_text);
+    assert(command != nullptr);
+    return command->run(game, console);
 }
 
 Next play_human_move(Game& game, Console& console) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/number_format.h"
+#include "ui/command_table.h"
 
 namespace {
 
@@ -89,7 +90,15 @@ void draw_position(Position& position, UiState& ui, TextScreen& screen) {
 
 void draw_command_bar(TextScreen& screen) {
     screen.locate(COMMAND_BAR_ROW, 1);
-    screen.write(COMMAND_BAR_TEXT);
+    std::string bar;
+    for (const Command& command : command_table()) {
+        if (!bar.empty()) bar += "  ";
+        bar += '<';
+        bar += command.letter();
+        bar += '>';
+        bar += command.word.substr(1);
+    }
+    screen.write(bar);
 }
 
 void clear_message_line(UiState& ui, TextScreen& screen) {

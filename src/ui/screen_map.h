@@ -27,8 +27,6 @@ inline constexpr int COMMAND_BAR_ROW = 25;
 inline constexpr std::string_view TITLE_TEXT = "R E V E R S I   -   Discs Turned in Text";
 inline constexpr std::string_view VERSION_TEXT = "Ver 3.0";
 inline constexpr std::string_view DATE_TEXT = "3-28-86";
-inline constexpr std::string_view COMMAND_BAR_TEXT =
-    "<S>ave  <L>oad  <M>oves  <F>orfeit  <B>ack  <E>dit  <R>estart  <P>rint  <Q>uit";
 
 inline int cell_screen_row(int i) {
     return 2 * i + 5;
@@ -46,6 +44,7 @@ void draw_title(TextScreen& screen);
 void draw_board_frame(TextScreen& screen);
 // Draws all 64 cells, recounts the discs, clears the Moves marks, rewrites the count panel.
 void draw_position(Position& position, UiState& ui, TextScreen& screen);
+// Each command's word with its letter in angle brackets, two blanks apart: "<S>ave  <L>oad".
 void draw_command_bar(TextScreen& screen);
 
 void clear_message_line(UiState& ui, TextScreen& screen);
