@@ -11,6 +11,11 @@ inline constexpr Cell EMPTY = 0;
 inline constexpr Cell HUMAN = 1;
 inline constexpr Cell COMPUTER = 2;
 
+// Whether a value is one of the three cell codes.
+inline constexpr bool is_cell_code(int value) {
+    return value == EMPTY || value == HUMAN || value == COMPUTER;
+}
+
 inline constexpr int BOARD_SIZE = 8;
 inline constexpr int FULL_BOARD = BOARD_SIZE * BOARD_SIZE;
 

@@ -24,7 +24,7 @@ std::string printed_board(const Board& board) {
         out += "   ";
         for (int j = 0; j < BOARD_SIZE; ++j) {
             const Cell c = board[i][j];
-            assert(c >= EMPTY && c <= COMPUTER);
+            assert(is_cell_code(c));
             out += CELL_SYMBOLS[c];
             out += "   ";
             if (c == HUMAN) ++human;

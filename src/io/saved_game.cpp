@@ -21,7 +21,7 @@ std::string saved_game_bytes(const Board& board, const LocalTime& time) {
     std::string bytes;
     for (const auto& row : board) {
         for (const Cell cell : row) {
-            assert(cell >= EMPTY && cell <= COMPUTER);
+            assert(is_cell_code(cell));
             bytes += static_cast<char>('0' + cell);
             bytes += ',';
         }
@@ -39,7 +39,7 @@ std::optional<Board> board_from_saved_game(std::string_view bytes) {
     Board board{};
     for (int k = 0; k < CELL_VALUES; ++k) {
         const std::int16_t v = cells.values[k];
-        if (v != EMPTY && v != HUMAN && v != COMPUTER) return std::nullopt;
+        if (!is_cell_code(v)) return std::nullopt;
         board[k / BOARD_SIZE][k % BOARD_SIZE] = v;
     }
     return board;

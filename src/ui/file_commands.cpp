@@ -15,9 +15,8 @@ namespace {
 constexpr ScreenPoint LAST_NAME_CELL{PROMPT_ROW + 1, 70};
 
 TextField name_field(int prompt_length) {
-    const auto linear = [](ScreenPoint p) { return (p.row - 1) * SCREEN_COLS + (p.col - 1); };
     const ScreenPoint start{PROMPT_ROW, prompt_length + 1};
-    return {start, linear(LAST_NAME_CELL) - linear(start) + 1};
+    return {start, screen_index(LAST_NAME_CELL) - screen_index(start) + 1};
 }
 
 // The typed name, empty when none was given; nothing when the keyboard closed.

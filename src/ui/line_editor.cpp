@@ -21,8 +21,7 @@ bool printable(char32_t cp) {
 }
 
 ScreenPoint field_cell(const TextField& field, int i) {
-    const int linear = (field.start.row - 1) * SCREEN_COLS + (field.start.col - 1) + i;
-    return {linear / SCREEN_COLS + 1, linear % SCREEN_COLS + 1};
+    return screen_point(screen_index(field.start) + i);
 }
 
 }  // namespace

@@ -13,9 +13,7 @@
 namespace {
 
 Next refuse_move(Console& console) {
-    console.screen.locate(STATUS_ROW, 1);
-    console.screen.write(ILLEGAL_MOVE_TEXT);
-    console.screen.write(std::string_view(&BELL, 1));
+    write_refusal(console.screen, ILLEGAL_MOVE_TEXT);
     return Next::main_prompt;
 }
 

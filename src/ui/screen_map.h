@@ -1,6 +1,7 @@
 // Where everything stands on the 80x25 screen, and the drawing of the position.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "core/position.h"
@@ -47,8 +48,18 @@ void draw_position(Position& position, UiState& ui, TextScreen& screen);
 // Each command's word with its letter in angle brackets, two blanks apart: "<S>ave  <L>oad".
 void draw_command_bar(TextScreen& screen);
 
+// One border line of a double-line box: `left`, then `runs` runs of `run_length` bars
+// parted by `joint`, then `right`.
+std::string box_line(char left, char joint, char right, int runs, int run_length);
+
+// Blanks columns 1-79 of a row: column 80 is never touched, so nothing wraps onto the next.
+void blank_row(TextScreen& screen, int row);
 void clear_message_line(UiState& ui, TextScreen& screen);
 void clear_status_line(UiState& ui, TextScreen& screen);
+// Writes a text from column 1 of the status line.
+void write_status(TextScreen& screen, std::string_view text);
+// A refused key's answer: the text on the status line, then the bell.
+void write_refusal(TextScreen& screen, std::string_view text);
 // Writes a text on the message line at its centred column.
 void write_centred_message(TextScreen& screen, std::string_view text);
 

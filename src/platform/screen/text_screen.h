@@ -18,6 +18,15 @@ struct ScreenPoint {
     bool operator==(const ScreenPoint&) const = default;
 };
 
+// A cell's place when the rows are read one after another, from 0 at row 1, column 1; and
+// the cell at such a place.
+inline constexpr int screen_index(ScreenPoint p) {
+    return (p.row - 1) * SCREEN_COLS + (p.col - 1);
+}
+inline constexpr ScreenPoint screen_point(int index) {
+    return {index / SCREEN_COLS + 1, index % SCREEN_COLS + 1};
+}
+
 class TextScreen {
   public:
     TextScreen() { clear(); }
@@ -53,13 +62,12 @@ class TextScreen {
     int bells_rung() const { return bells_rung_; }
 
     // Cells written since the last clear_changes, for a renderer that sends only those.
-    bool changed(int row, int col) const { return changed_[index(row, col)]; }
+    bool changed(int row, int col) const { return changed_[screen_index({row, col})]; }
     bool any_changed() const { return changed_.any(); }
     void clear_changes() { changed_.reset(); }
     void mark_all_changed() { changed_.set(); }
 
   private:
-    static int index(int row, int col) { return (row - 1) * SCREEN_COLS + (col - 1); }
     void put(std::uint8_t byte);
     void line_end();
 
