@@ -51,13 +51,6 @@ std::int16_t square_weight(const Position& position, int row, int col, Cell play
     return table[row][col];
 }
 
-bool board_is_valid(const Board& board) {
-    for (const auto& row : board)
-        for (Cell c : row)
-            if (!is_cell_code(c)) return false;
-    return true;
-}
-
 namespace {
 
 std::string square_name(int row, int col) {

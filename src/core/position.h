@@ -79,9 +79,6 @@ bool in_search_window(const SearchWindow& window, int row, int col);
 // The weight of a square in the mover's table.
 std::int16_t square_weight(const Position& position, int row, int col, Cell player);
 
-// Debug check for tests: every cell holds one of the three codes.
-bool board_is_valid(const Board& board);
-
 // The parts of the whole-position check that hold at a given moment of play. The board's
 // codes always hold; the others hold only between certain steps of the game.
 struct ConsistencyChecks {
@@ -94,9 +91,8 @@ struct ConsistencyChecks {
     // and left behind by every later change.
     bool trial_backup = false;
 };
+// The board's codes alone, which hold at every moment of play.
+inline constexpr ConsistencyChecks CELL_CODES_ONLY{.disc_count = false, .search_window = false};
 
 // Debug check for tests: a description of the first fault found, or "" when there is none.
 std::string position_fault(const Position& position, const ConsistencyChecks& checks = {});
-inline bool position_is_consistent(const Position& position, const ConsistencyChecks& checks = {}) {
-    return position_fault(position, checks).empty();
-}
