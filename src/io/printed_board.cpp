@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "core/number_format.h"
+#include "io/number_format.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/number_format.h"
+#include "io/number_format.h"
 #include "ui/read_key.h"
 #include "ui/screen_map.h"
 

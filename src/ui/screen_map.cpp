@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/number_format.h"
+#include "io/number_format.h"
 #include "ui/command_table.h"
 
 namespace {
