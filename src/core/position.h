@@ -11,6 +11,10 @@ inline constexpr Cell EMPTY = 0;
 inline constexpr Cell HUMAN = 1;
 inline constexpr Cell COMPUTER = 2;
 
+// A cell in plain text, indexed by cell code: the printout's letters, which the screen's
+// discs also show as where a terminal has no shade characters.
+inline constexpr char CELL_LETTERS[] = ".OX";
+
 // Whether a value is one of the three cell codes.
 inline constexpr bool is_cell_code(int value) {
     return value == EMPTY || value == HUMAN || value == COMPUTER;

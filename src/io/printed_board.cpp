@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr char CELL_SYMBOLS[] = ".OX";
 constexpr char LINE_END[] = "\r\n";
 
 }  // namespace
@@ -25,7 +24,7 @@ std::string printed_board(const Board& board) {
         for (int j = 0; j < BOARD_SIZE; ++j) {
             const Cell c = board[i][j];
             assert(is_cell_code(c));
-            out += CELL_SYMBOLS[c];
+            out += CELL_LETTERS[c];
             out += "   ";
             if (c == HUMAN) ++human;
             if (c == COMPUTER) ++computer;

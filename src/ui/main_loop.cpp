@@ -27,6 +27,7 @@ Next start_up(Game& game, Console& console) {
     position.disc_count = 4;
 
     TextScreen& screen = console.screen;
+    choose_look_alikes(screen);
     screen.clear();
     draw_title(screen);
     draw_board_frame(screen);

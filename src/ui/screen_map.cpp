@@ -36,6 +36,11 @@ std::string box_line(char left, char joint, char right, int runs, int run_length
     return line;
 }
 
+void choose_look_alikes(TextScreen& screen) {
+    for (const LookAlike& l : look_alikes)
+        screen.choose_look_alike(static_cast<std::uint8_t>(l.glyph), l.ascii);
+}
+
 void draw_title(TextScreen& screen) {
     screen.locate(1, centred_column(static_cast<int>(TITLE_TEXT.size())));
     screen.write(TITLE_TEXT);

@@ -20,6 +20,28 @@ inline constexpr std::string_view cell_glyphs[] = {"  ", "\xB0\xB0", "\xB2\xB2"}
 inline constexpr std::string_view cursor_glyph = "\xDB\xDB";
 inline constexpr std::string_view mark_glyph = "::";
 
+// What the glyphs above show as where the terminal cannot show code page 437: the discs as
+// the printout's letters, the cursor as '#', the box in '+', '=' and '|'.
+struct LookAlike {
+    char glyph, ascii;
+};
+inline constexpr LookAlike look_alikes[] = {
+    {cell_glyphs[HUMAN][0], CELL_LETTERS[HUMAN]},
+    {cell_glyphs[COMPUTER][0], CELL_LETTERS[COMPUTER]},
+    {cursor_glyph[0], '#'},
+    {BOX_HORIZONTAL, '='},
+    {BOX_VERTICAL, '|'},
+    {BOX_TOP_LEFT, '+'},
+    {BOX_TOP_JOINT, '+'},
+    {BOX_TOP_RIGHT, '+'},
+    {BOX_LEFT_JOINT, '+'},
+    {BOX_CROSS, '+'},
+    {BOX_RIGHT_JOINT, '+'},
+    {BOX_BOTTOM_LEFT, '+'},
+    {BOX_BOTTOM_JOINT, '+'},
+    {BOX_BOTTOM_RIGHT, '+'},
+};
+
 inline constexpr int MESSAGE_ROW = 21;
 inline constexpr int STATUS_ROW = 22;
 inline constexpr int PROMPT_ROW = 23;
@@ -41,6 +63,8 @@ inline int centred_column(int length) {
     return (79 - length) / 2;
 }
 
+// Has the screen show the game's glyphs as their look-alikes on a plain terminal.
+void choose_look_alikes(TextScreen& screen);
 void draw_title(TextScreen& screen);
 void draw_board_frame(TextScreen& screen);
 // Draws all 64 cells, recounts the discs, clears the Moves marks, rewrites the count panel.

@@ -3,6 +3,14 @@
 #include <algorithm>
 #include <cassert>
 
+#include "platform/screen/cp437.h"
+
+TextScreen::TextScreen() {
+    clear();
+    for (int byte = 0; byte < 256; ++byte)
+        look_alikes_[byte] = cp437_glyph(static_cast<std::uint8_t>(byte)).ascii;
+}
+
 void TextScreen::clear() {
     for (auto& row : cells_) row.fill(' ');
     changed_.set();

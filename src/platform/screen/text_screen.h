@@ -29,7 +29,7 @@ inline constexpr ScreenPoint screen_point(int index) {
 
 class TextScreen {
   public:
-    TextScreen() { clear(); }
+    TextScreen();
 
     // Blanks every row and puts the write position at row 1, column 1.
     void clear();
@@ -47,6 +47,11 @@ class TextScreen {
     std::uint8_t at(int row, int col) const { return cells_[row - 1][col - 1]; }
     // One row as raw bytes, 80 of them.
     std::string row_bytes(int row) const;
+
+    // The plain character a byte shows as where the terminal cannot show code page 437:
+    // the code page's own look-alike, unless the writer chose another for its glyphs.
+    void choose_look_alike(std::uint8_t byte, char ascii) { look_alikes_[byte] = ascii; }
+    char look_alike(std::uint8_t byte) const { return look_alikes_[byte]; }
 
     // The terminal's own cursor, shown only while a line of text is being typed.
     void show_caret(int row, int col) { caret_ = ScreenPoint{row, col}; }
@@ -77,4 +82,5 @@ class TextScreen {
     std::optional<ScreenPoint> caret_;
     int pending_bells_ = 0;
     int bells_rung_ = 0;
+    std::array<char, 256> look_alikes_{};
 };
