@@ -38,8 +38,8 @@ LocalTime from_parts(const std::tm& t) {
 }
 
 bool same(const LocalTime& a, const LocalTime& b) {
-    return a.hour == b.hour && a.minute == b.minute && a.second == b.second &&
-           a.month == b.month && a.day == b.day && a.year == b.year;
+    return a.hour == b.hour && a.minute == b.minute && a.second == b.second && a.month == b.month &&
+           a.day == b.day && a.year == b.year;
 }
 
 std::string text(const LocalTime& t) {
