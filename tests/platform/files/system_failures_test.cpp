@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstring>
 #include <iostream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -30,9 +29,10 @@ struct Injecting {
     Injecting& operator=(const Injecting&) = delete;
 };
 
+// `.brd-`, 12 lower-case hexadecimal digits, `.tmp`.
 bool is_temporary_name(const std::string& name) {
-    static const std::regex pattern(R"(\.brd-[0-9a-f]{12}\.tmp)");
-    return std::regex_match(name, pattern);
+    if (name.size() != 21 || !name.starts_with(".brd-") || !name.ends_with(".tmp")) return false;
+    return name.substr(5, 12).find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
 // The errors open(2) gives for O_TMPFILE where the file system or the kernel has no

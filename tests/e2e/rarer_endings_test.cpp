@@ -1,10 +1,12 @@
-// Keys typed while the terminal is too small for the game: the notice takes them, and
-// they do nothing then or later.
+// The rarer ways the game meets its end or nearly does: keys typed while the terminal
+// is too small, and a crash on the heels of a Ctrl-C.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 
 #include "e2e/tmux_harness.h"
@@ -26,7 +28,7 @@ bool cursor_on(const PaneText& p, int row, int col) {
     return at_prompt(p) && square(p, row, col) == "██";
 }
 
-TEST(TooSmall, KeysTypedWhileTheNoticeShowsDoNothing) {
+TEST(RarerEndings, KeysTypedWhileTooSmallDoNothing) {
     TmuxSession tmux(game_command());
     ASSERT_TRUE(tmux.wait_for("the prompt", at_prompt));
     // The board below its first row (where the cursor blinks), the counts beside it.
@@ -54,6 +56,27 @@ TEST(TooSmall, KeysTypedWhileTheNoticeShowsDoNothing) {
     ASSERT_TRUE(
         tmux.wait_for("the cursor on 2A", [](const PaneText& p) { return cursor_on(p, 1, 0); }));
     EXPECT_FALSE(game_exit(tmux.last()).has_value());
+}
+
+// A fault that comes while the game is ending on a Ctrl-C ends it by the fault's own
+// signal, as it would have without the Ctrl-C: the crash is what happened. Both are made
+// to arrive together while the game is stopped, the interrupt first.
+TEST(RarerEndings, ACrashAfterACtrlCEndsByTheCrashsSignal) {
+    for (const int fault : {SIGABRT, SIGSEGV}) {
+        SCOPED_TRACE(strsignal(fault));
+        TmuxSession tmux(game_command());
+        ASSERT_TRUE(tmux.wait_for("the prompt", at_prompt));
+        const pid_t game = tmux.wait_for_process(REVERSI_BINARY);
+        ASSERT_GT(game, 0);
+        ASSERT_EQ(kill(game, SIGSTOP), 0);
+        ASSERT_EQ(kill(game, SIGINT), 0);
+        ASSERT_EQ(kill(game, fault), 0);
+        ASSERT_EQ(kill(game, SIGCONT), 0);
+        ASSERT_TRUE(tmux.wait_for("the game's end", has_game_exit));
+        const GameExit exit = *game_exit(tmux.last());
+        EXPECT_EQ(exit.status, 128 + fault);
+        expect_terminal_restored(tmux, exit);
+    }
 }
 
 }  // namespace
