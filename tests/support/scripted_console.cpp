@@ -123,6 +123,11 @@ TextKey ScriptedKeyboard::read_text_key() {
     }
 }
 
+std::optional<TextKey> ScriptedKeyboard::take_text_key() {
+    if (events_.empty() || events_.front().idle_polls > 0) return std::nullopt;
+    return read_text_key();
+}
+
 IoResult MemoryFiles::replace_file(const std::string& name, std::string_view bytes) {
     if (fail_writes) return {false, "write refused"};
     files[name] = std::string(bytes);

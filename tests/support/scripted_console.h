@@ -26,6 +26,8 @@ class ScriptedKeyboard final : public Keyboard {
     Key poll() override { return wait(1).key; }
     WaitResult wait(int max_polls) override;
     TextKey read_text_key() override;
+    // Every queued key has come already, unless it waits for empty polls first.
+    std::optional<TextKey> take_text_key() override;
     bool closed() const override { return closed_; }
 
     bool empty() const { return events_.empty(); }
