@@ -134,10 +134,12 @@ IoResult MemoryFiles::replace_file(const std::string& name, std::string_view byt
     return {true, {}};
 }
 
-std::optional<std::string> MemoryFiles::read_file(const std::string& name, std::size_t max_bytes) {
+bool MemoryFiles::read_file(const std::string& name, std::size_t max_bytes,
+                            const ReadEnough& enough) {
     const auto it = files.find(name);
-    if (it == files.end() || it->second.size() > max_bytes) return std::nullopt;
-    return it->second;
+    if (it == files.end()) return false;
+    enough(std::string_view(it->second).substr(0, max_bytes), it->second.size() <= max_bytes);
+    return true;
 }
 
 IoResult RecordingPrinter::print(std::string_view text) {
