@@ -177,7 +177,9 @@ TEST(ReadCellValues, TheStartOfAFileGivesTheWholeFilesAnswerOrAsksForMore) {
             if (start.status == ValueStatus::incomplete) continue;
             EXPECT_EQ(start.status, whole.status)
                 << testing::PrintToString(file) << " cut at " << cut;
-            if (whole.status == ValueStatus::value) EXPECT_EQ(start.values, whole.values);
+            if (whole.status == ValueStatus::value) {
+                EXPECT_EQ(start.values, whole.values) << " cut at " << cut;
+            }
         }
     }
 }
