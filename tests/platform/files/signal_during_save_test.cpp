@@ -1,12 +1,14 @@
-// A signal that ends the game in the middle of a save, where the file system has no
-// unnamed files: the save's named temporary is taken away before the game ends. The save
+// A signal that ends the game in the middle of a save. Where the file system has no
+// unnamed files, the save's named temporary is taken away before the game ends: the save
 // runs in a child process whose /proc is hidden (in a mount namespace of its own), so the
-// new file can only be a named one; the child's handler does what the game's do.
+// new file can only be a named one. A file written in place is never left half written.
+// The child's handler does what the game's do.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,6 +83,56 @@ TEST(SignalDuringSave, TheNamedTemporaryIsTakenAwayFirst) {
         if (existing) {
             EXPECT_EQ(dir.read("game.brd"), OLD_GAME);
         }
+    }
+}
+
+// Where in an in-place save the signal comes: in the middle of the write (half of the
+// bytes written, the rest to follow), or once every byte is written, before the cut to
+// the new length. A save slowed down anywhere in between is one of these.
+ssize_t write_half_then_quit(int fd, const void* data, std::size_t size) {
+    const ssize_t n = write(fd, data, (size + 1) / 2);
+    raise(SIGQUIT);
+    return n;
+}
+ssize_t write_all_then_quit(int fd, const void* data, std::size_t size) {
+    const ssize_t n = write(fd, data, size);
+    raise(SIGQUIT);
+    return n;
+}
+
+// A file with another hard link is written in place. A signal that ends the game during
+// that leaves the old game whole or the new one, never the new one's start over the rest
+// of the old.
+TEST(SignalDuringSave, AFileWrittenInPlaceIsTheOldOrTheNewGameWhole) {
+    const std::string new_game = "0,0,NEW\r\n\x1A";
+    const struct {
+        const char* name;
+        WriteCall write;
+    } cases[] = {
+        {"during the write", write_half_then_quit},
+        {"between the write and the cut", write_all_then_quit},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        dir.write("game.brd", OLD_GAME);
+        ASSERT_EQ(link(dir.file("game.brd").c_str(), dir.file("other.brd").c_str()), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit no_core{0, 0};
+            setrlimit(RLIMIT_CORE, &no_core);
+            signal(SIGQUIT, end_now);
+            const int base = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            replace_file_at(base, "game.brd", new_game, {c.write, no_sync});
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGQUIT) << status;
+        const std::string saved = dir.read("game.brd");
+        EXPECT_TRUE(saved == OLD_GAME || saved == new_game) << testing::PrintToString(saved);
+        EXPECT_EQ(dir.read("other.brd"), saved) << "still one file under two names";
     }
 }
 
