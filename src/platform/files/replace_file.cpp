@@ -218,7 +218,7 @@ IoResult write_in_place(int fd, const struct stat& info, std::string_view bytes,
     const std::optional<std::string> old = old_content(fd, info);
     if (IoResult written = overwrite(fd, bytes, old, calls); !written.ok) return written;
     if (calls.fsync(fd) == 0) return {true, {}};
-    const IoResult result = failure("fsync");
+    IoResult result = failure("fsync");
     if (old) {
         const leftovers::SignalsHeld held;
         restore(fd, *old);
