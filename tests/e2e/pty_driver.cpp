@@ -146,9 +146,19 @@ int PtyDriver::wait_status(std::chrono::milliseconds timeout) {
     return status;
 }
 
-void PtyDriver::type(std::string_view keys) {
-    if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
-        ADD_FAILURE() << "cannot type";
+void PtyDriver::type(std::string_view keys, std::chrono::milliseconds timeout) {
+    const auto deadline = SteadyClock::now() + timeout;
+    while (!keys.empty() && master_ >= 0) {
+        const ssize_t n = write(master_, keys.data(), keys.size());
+        if (n > 0) {
+            keys.remove_prefix(static_cast<std::size_t>(n));
+            continue;
+        }
+        if ((n < 0 && errno != EAGAIN && errno != EINTR) || SteadyClock::now() > deadline) break;
+        pollfd fd{master_, POLLOUT | POLLIN, 0};
+        if (poll(&fd, 1, 50) > 0 && (fd.revents & POLLIN) != 0 && !read_some(0)) break;
+    }
+    if (!keys.empty()) ADD_FAILURE() << "cannot type: " << keys.size() << " bytes not taken";
 }
 
 termios PtyDriver::modes() const {

@@ -74,6 +74,7 @@ class CursesTerminal final : public Terminal {
     Key poll() override { return wait(1).key; }
     WaitResult wait(int max_polls) override;
     TextKey read_text_key() override;
+    std::optional<TextKey> take_text_key() override;
     bool closed() const override { return input_.closed(); }
 
     void render() override;
@@ -211,6 +212,27 @@ TextKey CursesTerminal::read_text_key() {
         TerminalKey key;
         if (next_input(std::nullopt, key) != Woke::input) return {TextKeyKind::closed, {}};
         if (std::optional<TextKey> text = text_key(key)) return *text;
+    }
+}
+
+// As next_input, without waiting and without drawing: what is decoded, then what the
+// terminal has sent meanwhile.
+std::optional<TextKey> CursesTerminal::take_text_key() {
+    for (;;) {
+        if (input_.ended() || !take_foreground()) return std::nullopt;
+        if (terminal_signals::take_resize()) {
+            renderer_.take_new_size();
+            render();
+        }
+        std::optional<TerminalKey> key = input_.next_key();
+        if (!key && input_.read_waiting()) key = input_.next_key();
+        if (!key) return std::nullopt;
+        if (*key == REPAINT_KEY) {
+            take_terminal_back();
+            continue;
+        }
+        if (renderer_.too_small()) continue;
+        if (std::optional<TextKey> text = text_key(*key)) return text;
     }
 }
 

@@ -49,9 +49,10 @@ class ScreenFirst final : public Files, public Printer {
         terminal_.render();
         return files_.replace_file(name, bytes);
     }
-    std::optional<std::string> read_file(const std::string& name, std::size_t max_bytes) override {
+    bool read_file(const std::string& name, std::size_t max_bytes,
+                   const ReadEnough& enough) override {
         terminal_.render();
-        return files_.read_file(name, max_bytes);
+        return files_.read_file(name, max_bytes, enough);
     }
     IoResult print(std::string_view text) override {
         terminal_.render();
