@@ -221,7 +221,7 @@ std::optional<TextKey> CursesTerminal::take_text_key() {
     for (;;) {
         if (input_.ended() || !take_foreground()) return std::nullopt;
         if (terminal_signals::take_resize()) {
-            renderer_.take_new_size();
+            fit_new_size();
             render();
         }
         std::optional<TerminalKey> key = input_.next_key();
@@ -231,6 +231,7 @@ std::optional<TextKey> CursesTerminal::take_text_key() {
             take_terminal_back();
             continue;
         }
+        if (take_report(*key)) continue;
         if (renderer_.too_small()) continue;
         if (std::optional<TextKey> text = text_key(*key)) return text;
     }
