@@ -38,9 +38,14 @@ const char* name(ChildWatch watch) {
     return watch == ChildWatch::process_fd ? "process descriptor" : "SIGCHLD";
 }
 
+// The test's own thread where the system counts per thread; the whole test otherwise.
 long voluntary_switches() {
     rusage usage{};
+#ifdef RUSAGE_THREAD
     getrusage(RUSAGE_THREAD, &usage);
+#else
+    getrusage(RUSAGE_SELF, &usage);
+#endif
     return usage.ru_nvcsw;
 }
 
