@@ -162,7 +162,7 @@ TEST(Launchers, AnEndingSignalEndsTheScriptThatRanTheGame) {
         if (c.signo == 0) {
             tmux.send_keys({"C-c"});
         } else {
-            const pid_t script = tmux.wait_for_process("/usr/bin/bash");
+            const pid_t script = tmux.wait_for_process("/bin/bash");
             ASSERT_GT(script, 0);
             const pid_t game = descendant_running(script, REVERSI_BINARY);
             ASSERT_GT(game, 0);
