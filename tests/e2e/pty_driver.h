@@ -73,6 +73,8 @@ class PtyDriver {
     void resize(unsigned short rows, unsigned short cols);
     // The terminal's foreground process group.
     pid_t foreground() const;
+    // Bytes typed that the child has not read yet, or -1.
+    int unread_input() const;
 
   private:
     int master_ = -1;
