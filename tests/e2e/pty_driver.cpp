@@ -182,6 +182,12 @@ int PtyDriver::unread_input() const {
     return queued;
 }
 
+void PtyDriver::hang_up() {
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+    ended_ = true;
+}
+
 int shell_status(int wait_status) {
     if (wait_status < 0) return -1;
     if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
