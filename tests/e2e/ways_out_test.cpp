@@ -26,8 +26,15 @@ constexpr std::string_view LEAVE_SCREEN = "\x1b[?1049l";
 // The README's "within a second", with room for a busy machine.
 constexpr auto ENDS_WITHIN = 5s;
 
-// Runs the game, with its environment, in a child that has just been forked.
-[[noreturn]] void exec_game() {
+// Runs the game, with its environment, in a child that has just been forked, with every
+// signal's default action but SIGHUP's when `hangup_ignored` (the test may have been
+// started with some ignored, as a shell's background job is).
+[[noreturn]] void exec_game(bool hangup_ignored) {
+    for (int signo = 1; signo < NSIG; ++signo) signal(signo, SIG_DFL);
+    if (hangup_ignored) signal(SIGHUP, SIG_IGN);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     char binary[] = REVERSI_BINARY, term[] = "TERM=xterm", lang[] = "LANG=C.UTF-8",
          path[] = "PATH=/usr/bin:/bin";
     char* const argv[] = {binary, nullptr};
@@ -72,9 +79,7 @@ class ShellOfOne {
         if (game == 0) {
             setpgid(0, 0);
             tcsetpgrp(STDIN_FILENO, getpid());
-            signal(SIGTTOU, SIG_DFL);
-            if (hangup_ignored) signal(SIGHUP, SIG_IGN);
-            exec_game();
+            exec_game(hangup_ignored);
         }
         setpgid(game, game);
         if (write(pid_pipe_[1], &game, sizeof game) != sizeof game) _exit(126);
@@ -214,8 +219,7 @@ TEST(WaysOut, WhatWentToStandardErrorComesOutAfterTheRestoreOnEveryWayOut) {
         const bool hangup_ignored = c.hangup_ignored;
         PtyDriver pty([errors_fd, hangup_ignored] {
             if (errors_fd >= 0) dup2(errors_fd, STDERR_FILENO);
-            if (hangup_ignored) signal(SIGHUP, SIG_IGN);
-            exec_game();
+            exec_game(hangup_ignored);
         });
         ASSERT_TRUE(pty.read_until(0, {PROMPT}));
         const std::string message = std::string("reversi: a note for later (") + c.name + ")";
