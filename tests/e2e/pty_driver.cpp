@@ -180,6 +180,24 @@ pid_t PtyDriver::foreground() const {
     return tcgetpgrp(master_);
 }
 
+// Asked of the child's side: the master's own count is of what the child wrote.
+int PtyDriver::unread_input() const {
+    char name[64];
+    if (master_ < 0 || ptsname_r(master_, name, sizeof name) != 0) return -1;
+    const int fd = open(name, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int queued = -1;
+    if (ioctl(fd, TIOCINQ, &queued) != 0) queued = -1;
+    close(fd);
+    return queued;
+}
+
+void PtyDriver::hang_up() {
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+    ended_ = true;
+}
+
 int shell_status(int wait_status) {
     if (wait_status < 0) return -1;
     if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);

@@ -76,6 +76,10 @@ class PtyDriver {
     void resize(unsigned short rows, unsigned short cols);
     // The terminal's foreground process group.
     pid_t foreground() const;
+    // Bytes typed that the child has not read yet, or -1.
+    int unread_input() const;
+    // Closes the test's side, as closing a terminal window does; nothing more is read.
+    void hang_up();
 
   private:
     int master_ = -1;
