@@ -129,9 +129,6 @@ TEST(WaysOut, TheGameInTheForegroundEndsWhenTheSessionsShellEnds) {
 // kernel sends none) the game must see for itself that the terminal is no longer its
 // own: the session that had it is gone.
 TEST(WaysOut, WithoutAHangupTheGameStillEndsWhenTheSessionsShellEnds) {
-    GTEST_SKIP() << "fault in the game: with its session's shell gone and the terminal still "
-                    "open it waits on for ever, in the background or ignoring SIGHUP; nothing "
-                    "looks at the controlling terminal it no longer has (tcgetpgrp: ENOTTY)";
     expect_the_game_ends_with_its_shell(false, true);
     expect_the_game_ends_with_its_shell(true, false);
     expect_the_game_ends_with_its_shell(true, true);

@@ -302,7 +302,10 @@ void CursesTerminal::stop_flow_control() {
 // left it already, and curses' own leave would move the shell's cursor.
 bool CursesTerminal::take_foreground() {
     const bool continued = terminal_signals::take_continued();
-    if (!continued && !background_) return true;
+    const bool was_background = background_;
+    // Asked at every wake-up, not only after a continue: when the session's shell ends,
+    // a background job gets no hang-up, nor does a game that ignores it, and the terminal
+    // stays open while another process holds it.
     if (!controlling_) {
         background_ = false;
     } else {
@@ -316,6 +319,7 @@ bool CursesTerminal::take_foreground() {
         background_ = group != getpgrp();
     }
     if (background_) return false;
+    if (!continued && !was_background) return true;
     // After a stop by SIGSTOP, or one in the background, the game's screen is still up
     // and is not entered twice.
     if (terminal_signals::take_screen_left()) write_all(STDOUT_FILENO, enter_screen_);
