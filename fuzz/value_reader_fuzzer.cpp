@@ -1,6 +1,7 @@
 // Any bytes given to the saved-game reader: it must not crash, must read a value from at
 // least one byte each (so it always ends), and must accept a file exactly when it holds
-// 64 values before the end of its data.
+// 64 values before the end of its data; a start of the bytes gives the same answer or
+// asks for more.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -51,6 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The end-of-file byte ends the data just as the end of the bytes does.
     const std::string marked = std::string(bytes) + END_OF_FILE_BYTE + "1,2,40000,";
     require(same(read_cell_values(marked), cells));
+
+    // The start of the bytes, cut anywhere, gives the same answer or asks for more.
+    const CellValues start = read_cell_values(bytes.substr(0, size / 2), false);
+    require(start.status == ValueStatus::incomplete || same(start, cells));
 
     // A cell line as Save writes it, from the first bytes, reads back exactly.
     std::string line;

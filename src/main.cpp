@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 
 #include "platform/files/posix_files.h"
 #include "platform/services/clock.h"
@@ -29,7 +30,8 @@ int main(int argc, char** argv) {
          STDIN_FILENO, [&terminal] { return terminal.take_input_while_busy(); }});
     LocalClock clock;
     SeededRandom random{0};
-    Console console{screen, terminal, files, printer, clock, random};
+    ScreenFirst shown_first{terminal, files, printer};
+    Console console{screen, terminal, shown_first, shown_first, clock, random};
     Game game;
     const int status = run(game, console);
     // The closing notice stays on the terminal; any other way out leaves it as it was.
@@ -37,5 +39,9 @@ int main(int argc, char** argv) {
         terminal.restore_leaving_screen();
     else
         terminal.restore();
+    // Ended by a signal or a hang-up: as the signal would have, so that a shell or script
+    // that ran the game stops too.
+    if (const std::optional<int> signo = terminal.end_signal())
+        terminal_signals::end_by_signal(*signo);
     return terminal.end_status().value_or(status);
 }

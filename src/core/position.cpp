@@ -51,13 +51,6 @@ std::int16_t square_weight(const Position& position, int row, int col, Cell play
     return table[row][col];
 }
 
-bool board_is_valid(const Board& board) {
-    for (const auto& row : board)
-        for (Cell c : row)
-            if (c != EMPTY && c != HUMAN && c != COMPUTER) return false;
-    return true;
-}
-
 namespace {
 
 std::string square_name(int row, int col) {
@@ -71,7 +64,7 @@ std::string position_fault(const Position& position, const ConsistencyChecks& ch
     for (int r = 0; r < BOARD_SIZE; ++r)
         for (int c = 0; c < BOARD_SIZE; ++c) {
             const Cell code = board[r][c];
-            if (code != EMPTY && code != HUMAN && code != COMPUTER)
+            if (!is_cell_code(code))
                 return "cell " + square_name(r, c) + " holds code " + std::to_string(code);
         }
     if (checks.disc_count && position.disc_count != count_discs(board))

@@ -11,6 +11,15 @@ inline constexpr Cell EMPTY = 0;
 inline constexpr Cell HUMAN = 1;
 inline constexpr Cell COMPUTER = 2;
 
+// A cell in plain text, indexed by cell code: the printout's letters, which the screen's
+// discs also show as where a terminal has no shade characters.
+inline constexpr char CELL_LETTERS[] = ".OX";
+
+// Whether a value is one of the three cell codes.
+inline constexpr bool is_cell_code(int value) {
+    return value == EMPTY || value == HUMAN || value == COMPUTER;
+}
+
 inline constexpr int BOARD_SIZE = 8;
 inline constexpr int FULL_BOARD = BOARD_SIZE * BOARD_SIZE;
 
@@ -74,9 +83,6 @@ bool in_search_window(const SearchWindow& window, int row, int col);
 // The weight of a square in the mover's table.
 std::int16_t square_weight(const Position& position, int row, int col, Cell player);
 
-// Debug check for tests: every cell holds one of the three codes.
-bool board_is_valid(const Board& board);
-
 // The parts of the whole-position check that hold at a given moment of play. The board's
 // codes always hold; the others hold only between certain steps of the game.
 struct ConsistencyChecks {
@@ -89,9 +95,8 @@ struct ConsistencyChecks {
     // and left behind by every later change.
     bool trial_backup = false;
 };
+// The board's codes alone, which hold at every moment of play.
+inline constexpr ConsistencyChecks CELL_CODES_ONLY{.disc_count = false, .search_window = false};
 
 // Debug check for tests: a description of the first fault found, or "" when there is none.
 std::string position_fault(const Position& position, const ConsistencyChecks& checks = {});
-inline bool position_is_consistent(const Position& position, const ConsistencyChecks& checks = {}) {
-    return position_fault(position, checks).empty();
-}

@@ -2,11 +2,10 @@
 
 #include <cassert>
 
-#include "core/number_format.h"
+#include "io/number_format.h"
 
 namespace {
 
-constexpr char CELL_SYMBOLS[] = ".OX";
 constexpr char LINE_END[] = "\r\n";
 
 }  // namespace
@@ -24,8 +23,8 @@ std::string printed_board(const Board& board) {
         out += "   ";
         for (int j = 0; j < BOARD_SIZE; ++j) {
             const Cell c = board[i][j];
-            assert(c >= EMPTY && c <= COMPUTER);
-            out += CELL_SYMBOLS[c];
+            assert(is_cell_code(c));
+            out += CELL_LETTERS[c];
             out += "   ";
             if (c == HUMAN) ++human;
             if (c == COMPUTER) ++computer;

@@ -21,7 +21,7 @@ std::string saved_game_bytes(const Board& board, const LocalTime& time) {
     std::string bytes;
     for (const auto& row : board) {
         for (const Cell cell : row) {
-            assert(cell >= EMPTY && cell <= COMPUTER);
+            assert(is_cell_code(cell));
             bytes += static_cast<char>('0' + cell);
             bytes += ',';
         }
@@ -34,13 +34,21 @@ std::string saved_game_bytes(const Board& board, const LocalTime& time) {
 }
 
 std::optional<Board> board_from_saved_game(std::string_view bytes) {
-    const CellValues cells = read_cell_values(bytes);
-    if (cells.status != ValueStatus::value) return std::nullopt;
-    Board board{};
+    const SavedGameStart read = saved_game_from_start(bytes, true);
+    if (read.status != SavedGameStart::Status::board) return std::nullopt;
+    return read.board;
+}
+
+SavedGameStart saved_game_from_start(std::string_view start, bool whole) {
+    using Status = SavedGameStart::Status;
+    const CellValues cells = read_cell_values(start, whole);
+    if (cells.status == ValueStatus::incomplete) return {Status::incomplete, {}};
+    if (cells.status != ValueStatus::value) return {Status::refused, {}};
+    SavedGameStart read{Status::board, {}};
     for (int k = 0; k < CELL_VALUES; ++k) {
         const std::int16_t v = cells.values[k];
-        if (v != EMPTY && v != HUMAN && v != COMPUTER) return std::nullopt;
-        board[k / BOARD_SIZE][k % BOARD_SIZE] = v;
+        if (!is_cell_code(v)) return {Status::refused, {}};
+        read.board[k / BOARD_SIZE][k % BOARD_SIZE] = v;
     }
-    return board;
+    return read;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,9 +14,9 @@
 #include "core/position.h"
 #include "platform/local_time.h"
 
-// A saved game is 185 bytes, padded at most to 256; this leaves room for a file edited
-// by hand and refuses anything that is plainly something else.
-inline constexpr std::size_t SAVED_GAME_MAX_BYTES = 64 * 1024;
+// Load reads a file only as far as its 64 values; one that does not reach them within
+// this many bytes is refused. What follows them, padding of any length, is never read.
+inline constexpr std::size_t SAVED_GAME_READ_LIMIT = 1024 * 1024;
 
 // The 51-character credit line: "Position saved by Reversi at hh:mm:ss on mm-dd-yyyy".
 std::string credit_line(const LocalTime& time);
@@ -24,3 +25,15 @@ std::string saved_game_bytes(const Board& board, const LocalTime& time);
 // The board a saved game holds, when it holds 64 values in range that are all cell
 // codes; any other value is refused, since nothing else in the game knows it.
 std::optional<Board> board_from_saved_game(std::string_view bytes);
+
+// What the start of a file (`whole` when it is all of it) tells of the board it holds.
+struct SavedGameStart {
+    enum class Status : std::uint8_t {
+        board,       // `board` holds it
+        refused,     // no saved game
+        incomplete,  // the start ends before the 64th value is known
+    };
+    Status status = Status::incomplete;
+    Board board{};
+};
+SavedGameStart saved_game_from_start(std::string_view start, bool whole);

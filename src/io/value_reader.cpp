@@ -46,9 +46,12 @@ void ValueReader::skip_separator() {
 
 ReadValue ValueReader::next() {
     while (pos_ < bytes_.size() && bytes_[pos_] == ' ') ++pos_;
+    // At the end of a file's start, more of it could begin a value, or go on with one.
+    if (!whole_ && pos_ >= bytes_.size()) return {ValueStatus::incomplete, 0};
     if (at_end()) return {ValueStatus::end_of_data, 0};
     const std::size_t begin = pos_;
     while (pos_ < bytes_.size() && !ends_text(bytes_[pos_])) ++pos_;
+    if (!whole_ && pos_ >= bytes_.size()) return {ValueStatus::incomplete, 0};
     const std::string_view text = bytes_.substr(begin, pos_ - begin);
     skip_separator();
     const std::optional<long> number = rounded_number(text);
@@ -56,9 +59,9 @@ ReadValue ValueReader::next() {
     return {ValueStatus::value, static_cast<std::int16_t>(*number)};
 }
 
-CellValues read_cell_values(std::string_view bytes) {
+CellValues read_cell_values(std::string_view bytes, bool whole) {
     CellValues cells;
-    ValueReader reader(bytes);
+    ValueReader reader(bytes, whole);
     for (std::int16_t& v : cells.values) {
         const ReadValue r = reader.next();
         if (r.status != ValueStatus::value) {

@@ -7,6 +7,9 @@
 // with halves away from zero; whatever follows the number in its text is ignored, and a
 // text with no number at its start is 0. The byte 1A hex or the end of the bytes ends
 // the data.
+//
+// The bytes may be only the start of a file: the reader then says where it cannot know
+// a value without more of it.
 #pragma once
 
 #include <array>
@@ -20,6 +23,7 @@ enum class ValueStatus : std::uint8_t {
     value,         // `value` holds the next number
     end_of_data,   // no further value begins before 1A or the end of the bytes
     out_of_range,  // the rounded number lies outside -32768..32767
+    incomplete,    // the start of a file ends before the value is known: more is needed
 };
 
 struct ReadValue {
@@ -29,7 +33,9 @@ struct ReadValue {
 
 class ValueReader {
   public:
-    explicit ValueReader(std::string_view bytes) : bytes_(bytes) {}
+    // `whole` says whether the bytes are all of the file or only its start.
+    explicit ValueReader(std::string_view bytes, bool whole = true)
+        : bytes_(bytes), whole_(whole) {}
     // The next value. Once the data have ended every later call says so again.
     ReadValue next();
 
@@ -38,6 +44,7 @@ class ValueReader {
     void skip_separator();
 
     std::string_view bytes_;
+    bool whole_;
     std::size_t pos_ = 0;
 };
 
@@ -48,5 +55,6 @@ struct CellValues {
     std::array<std::int16_t, CELL_VALUES> values{};
 };
 
-// The first 64 values of the bytes; whatever follows them is never looked at.
-CellValues read_cell_values(std::string_view bytes);
+// The first 64 values of the bytes (all of a file, or its start); whatever follows the
+// text of the 64th is never looked at.
+CellValues read_cell_values(std::string_view bytes, bool whole = true);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,6 +76,10 @@ class Keyboard {
     virtual WaitResult wait(int max_polls) = 0;
     // Blocks for the next key of a typed line.
     virtual TextKey read_text_key() = 0;
+    // The next key of a typed line when it has come already, without waiting and without
+    // drawing, so that a paste is taken whole and the line drawn once. A keyboard that
+    // cannot tell says nothing, and the line is drawn after every key.
+    virtual std::optional<TextKey> take_text_key() { return std::nullopt; }
     // True once the run must end; every later poll yields `closed`.
     virtual bool closed() const = 0;
 };
@@ -91,9 +96,14 @@ class Files {
     // Replaces `name` (relative to the working directory) with `bytes` as a whole:
     // on failure any earlier file of that name is left as it was.
     virtual IoResult replace_file(const std::string& name, std::string_view bytes) = 0;
-    // The whole content of a regular file no longer than max_bytes; nothing otherwise.
-    virtual std::optional<std::string> read_file(const std::string& name,
-                                                 std::size_t max_bytes) = 0;
+    // Told what has been read of a file from its start, and whether that is all of it;
+    // true once that is enough.
+    using ReadEnough = std::function<bool(std::string_view start, bool whole)>;
+    // Reads a regular file from its start in growing pieces, handing all that has been
+    // read to `enough` after each, until it says that is enough, the file ends or
+    // max_bytes have been read. False when the file cannot be read at all.
+    virtual bool read_file(const std::string& name, std::size_t max_bytes,
+                           const ReadEnough& enough) = 0;
 };
 
 class Printer {

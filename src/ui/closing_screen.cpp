@@ -17,8 +17,7 @@ void blanks_to(TextScreen& screen, int col) {
 
 void border(TextScreen& screen, char left, char right) {
     blanks_to(screen, NOTICE_LEFT_BORDER_COL);
-    screen.write(std::string(1, left) + std::string(NOTICE_MAX_CHARS, BOX_HORIZONTAL) + right);
-    screen.write_line();
+    screen.write_line(box_line(left, BOX_HORIZONTAL, right, 1, NOTICE_MAX_CHARS));
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+// The command line, answered before the terminal opens: --help, --version, and any
+// argument the game does not take.
 #pragma once
 
 #include <optional>

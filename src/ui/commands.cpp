@@ -1,37 +1,40 @@
 #include "ui/commands.h"
 
-#include <string_view>
-
 #include "core/scan_move.h"
 #include "engine/weights.h"
 #include "ui/screen_map.h"
 
 namespace {
 
-bool is_human_move(Position& position, int i, int j) {
-    return position.board[i][j] == EMPTY && scan_move(position, i, j, HUMAN, SCAN_TEST).move_legal;
+// Marks with 1 every square where the human may move, the others with 0; returns how many
+// there are.
+int find_human_moves(Position& position, Marks& moves) {
+    int found = 0;
+    for (int i = 0; i < BOARD_SIZE; ++i)
+        for (int j = 0; j < BOARD_SIZE; ++j) {
+            const bool legal = position.board[i][j] == EMPTY &&
+                               scan_move(position, i, j, HUMAN, SCAN_TEST).move_legal;
+            moves[i][j] = legal ? 1 : 0;
+            found += legal ? 1 : 0;
+        }
+    return found;
 }
 
 bool human_can_move(Position& position) {
-    for (int i = 0; i < BOARD_SIZE; ++i)
-        for (int j = 0; j < BOARD_SIZE; ++j)
-            if (is_human_move(position, i, j)) return true;
-    return false;
+    Marks moves{};
+    return find_human_moves(position, moves) > 0;
 }
 
 }  // namespace
 
 Next moves_command(Game& game, Console& console) {
     TextScreen& screen = console.screen;
-    int found = 0;
+    const int found = find_human_moves(game.position, game.ui.move_marks);
     for (int i = 0; i < BOARD_SIZE; ++i) {
         for (int j = 0; j < BOARD_SIZE; ++j) {
-            game.ui.move_marks[i][j] = 0;
-            if (!is_human_move(game.position, i, j)) continue;
+            if (game.ui.move_marks[i][j] == 0) continue;
             screen.locate(cell_screen_row(i), cell_screen_col(j));
             screen.write(mark_glyph);
-            game.ui.move_marks[i][j] = 1;
-            ++found;
         }
     }
     write_centred_message(screen, found == 0 ? NO_MOVES_TEXT : POSSIBLE_MOVES_TEXT);
@@ -43,9 +46,7 @@ Next forfeit_command(Game& game, Console& console) {
     if (game.engine.forfeit_check == 0 || !human_can_move(game.position))
         return Next::hand_over_to_computer;
     // Not flagged for erasing: it stays until a later text on the status line covers it.
-    console.screen.locate(STATUS_ROW, 1);
-    console.screen.write(MUST_MOVE_TEXT);
-    console.screen.write(std::string_view(&BELL, 1));
+    write_refusal(console.screen, MUST_MOVE_TEXT);
     return Next::main_prompt;
 }
 
@@ -71,10 +72,7 @@ Next restart_command(Game& game, Console& console) {
     game.ui.cursor_row = 0;
     game.ui.cursor_col = 0;
     position.search_window = START_WINDOW;
-    for (int row : {MESSAGE_ROW, STATUS_ROW, PROMPT_ROW}) {
-        console.screen.locate(row, 1);
-        console.screen.write_blanks(79);
-    }
+    for (int row : {MESSAGE_ROW, STATUS_ROW, PROMPT_ROW}) blank_row(console.screen, row);
     position.disc_count = 0;
     // The tuning values stay as the last game left them.
     return Next::refresh_and_resume;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/number_format.h"
+#include "io/number_format.h"
 #include "ui/read_key.h"
 #include "ui/screen_map.h"
 
@@ -18,8 +18,7 @@ void flash_square(Console& console, int row, int col) {
 }
 
 void ComputerTurnScreen::on_search_start() {
-    console_.screen.locate(STATUS_ROW, 1);
-    console_.screen.write(SCANNING_ROW_TEXT);
+    write_status(console_.screen, SCANNING_ROW_TEXT);
 }
 
 void ComputerTurnScreen::on_scanning_row(int row) {
@@ -28,8 +27,7 @@ void ComputerTurnScreen::on_scanning_row(int row) {
 }
 
 void ComputerTurnScreen::on_search_end() {
-    console_.screen.locate(STATUS_ROW, 1);
-    console_.screen.write_blanks(SCANNING_LINE_BLANKS);
+    write_status(console_.screen, std::string(SCANNING_LINE_BLANKS, ' '));
     console_.screen.locate(STATUS_ROW, 1);
 }
 
@@ -38,14 +36,13 @@ void ComputerTurnScreen::on_move(int row, int col) {
     text.push_back(row_digit(row));
     text.push_back(column_letter(col));
     text.append(AFTER_MOVE_BLANKS);
-    console_.screen.locate(STATUS_ROW, 1);
-    console_.screen.write(text);
+    write_status(console_.screen, text);
     flash_square(console_, row, col);
 }
 
 void ComputerTurnScreen::on_cannot_move() {
-    console_.screen.locate(STATUS_ROW, 1);
-    console_.screen.write_line(CANNOT_MOVE_TEXT);
+    write_status(console_.screen, CANNOT_MOVE_TEXT);
+    console_.screen.write_line();
 }
 
 void ComputerTurnScreen::on_position_changed() {

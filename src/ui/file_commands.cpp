@@ -15,9 +15,8 @@ namespace {
 constexpr ScreenPoint LAST_NAME_CELL{PROMPT_ROW + 1, 70};
 
 TextField name_field(int prompt_length) {
-    const auto linear = [](ScreenPoint p) { return (p.row - 1) * SCREEN_COLS + (p.col - 1); };
     const ScreenPoint start{PROMPT_ROW, prompt_length + 1};
-    return {start, linear(LAST_NAME_CELL) - linear(start) + 1};
+    return {start, screen_index(LAST_NAME_CELL) - screen_index(start) + 1};
 }
 
 // The typed name, empty when none was given; nothing when the keyboard closed.
@@ -53,13 +52,16 @@ FileOutcome load_board(Position& position, Console& console) {
     const std::optional<std::string> typed = read_file_name(console, LOAD_PROMPT_TEXT);
     if (!typed) return FileOutcome::closed;
     if (typed->empty()) return FileOutcome::cancelled;
-    const std::optional<std::string> bytes =
-        console.files.read_file(file_name_for(*typed), SAVED_GAME_MAX_BYTES);
-    if (!bytes) return FileOutcome::failed;
-    // Checked whole before anything changes, so a bad file leaves the game as it was.
-    const std::optional<Board> board = board_from_saved_game(*bytes);
-    if (!board) return FileOutcome::failed;
-    position.board = *board;
+    // Read only as far as the values go, and checked whole before anything changes, so
+    // a bad file leaves the game as it was.
+    SavedGameStart read;
+    const bool readable = console.files.read_file(
+        file_name_for(*typed), SAVED_GAME_READ_LIMIT, [&read](std::string_view start, bool whole) {
+            read = saved_game_from_start(start, whole);
+            return read.status != SavedGameStart::Status::incomplete;
+        });
+    if (!readable || read.status != SavedGameStart::Status::board) return FileOutcome::failed;
+    position.board = read.board;
     position.search_window = WHOLE_BOARD_WINDOW;
     position.disc_count = count_discs(position.board);
     return FileOutcome::done;

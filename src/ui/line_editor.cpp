@@ -20,9 +20,11 @@ bool printable(char32_t cp) {
     return cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0);
 }
 
+// Keys taken at most before the line is drawn again.
+constexpr int KEYS_PER_DRAW = 4096;
+
 ScreenPoint field_cell(const TextField& field, int i) {
-    const int linear = (field.start.row - 1) * SCREEN_COLS + (field.start.col - 1) + i;
-    return {linear / SCREEN_COLS + 1, linear % SCREEN_COLS + 1};
+    return screen_point(screen_index(field.start) + i);
 }
 
 }  // namespace
@@ -111,15 +113,23 @@ std::optional<std::string> read_edited_line(Keyboard& keyboard, TextScreen& scre
     LineEditor editor(max_chars);
     editor.show(screen, field);
     for (;;) {
-        const TextKey key = keyboard.read_text_key();
-        if (key.kind == TextKeyKind::closed) {
-            screen.hide_caret();
-            return std::nullopt;
-        }
-        const LineEditor::Step step = editor.apply(key);
-        if (step != LineEditor::Step::editing) {
-            screen.hide_caret();
-            return step == LineEditor::Step::entered ? editor.text() : std::string();
+        TextKey key = keyboard.read_text_key();
+        // Every key that has come meanwhile (a paste, fast typing) is taken before the
+        // line is drawn again, so a paste of any length costs what its bytes cost; a
+        // stream that never pauses is still drawn now and then.
+        for (int taken = 1;; ++taken) {
+            if (key.kind == TextKeyKind::closed) {
+                screen.hide_caret();
+                return std::nullopt;
+            }
+            const LineEditor::Step step = editor.apply(key);
+            if (step != LineEditor::Step::editing) {
+                screen.hide_caret();
+                return step == LineEditor::Step::entered ? editor.text() : std::string();
+            }
+            std::optional<TextKey> next;
+            if (taken == KEYS_PER_DRAW || !(next = keyboard.take_text_key())) break;
+            key = std::move(*next);
         }
         editor.show(screen, field);
     }

@@ -1,33 +1,19 @@
 #include "ui/main_loop.h"
 
 #include <cassert>
-#include <cstring>
-#include <iterator>
 
 #include "core/scan_move.h"
 #include "engine/weights.h"
+#include "ui/command_table.h"
 #include "ui/commands.h"
 #include "ui/computer_turn_screen.h"
-#include "ui/editor.h"
-#include "ui/file_commands.h"
 #include "ui/read_key.h"
 #include "ui/screen_map.h"
 
 namespace {
 
-using Command = Next (*)(Game&, Console&);
-
-// Indexed by the letter's position in command_letters "SLMFERPQB".
-constexpr Command commands[] = {
-    save_command,    load_command,  moves_command, forfeit_command, edit_board,
-    restart_command, print_command, quit_command,  back_command,
-};
-static_assert(std::size(commands) == sizeof(command_letters) - 1);
-
 Next refuse_move(Console& console) {
-    console.screen.locate(STATUS_ROW, 1);
-    console.screen.write(ILLEGAL_MOVE_TEXT);
-    console.screen.write(std::string_view(&BELL, 1));
+    write_refusal(console.screen, ILLEGAL_MOVE_TEXT);
     return Next::main_prompt;
 }
 
@@ -41,6 +27,7 @@ Next start_up(Game& game, Console& console) {
     position.disc_count = 4;
 
     TextScreen& screen = console.screen;
+    choose_look_alikes(screen);
     screen.clear();
     draw_title(screen);
     draw_board_frame(screen);
@@ -67,9 +54,9 @@ Next main_prompt(Game& game, Console& console) {
 
     if (ui.key_text == KEY_ENTER) return play_human_move(game, console);
     // read_key accepts nothing but Enter and the command letters.
-    const char* found = std::strchr(command_letters, ui.key_text);
-    assert(found != nullptr && ui.key_text != 0);
-    return commands[found - command_letters](game, console);
+    const Command* command = find_command(ui.key_text);
+    assert(command != nullptr);
+    return command->run(game, console);
 }
 
 Next play_human_move(Game& game, Console& console) {

@@ -1,7 +1,6 @@
 #include "ui/read_key.h"
 
-#include <cstring>
-
+#include "ui/command_table.h"
 #include "ui/screen_map.h"
 
 namespace {
@@ -77,7 +76,7 @@ bool read_key(const Position& position, UiState& ui, Console& console) {
         }
         // Only a-z become command letters this way; "{" turns into "[", which is ignored.
         if (key.code > 96) ch = static_cast<char>(key.code - 32);
-        if ((ch != 0 && std::strchr(command_letters, ch) != nullptr) || key.code == KEY_ENTER) {
+        if ((ch != 0 && find_command(ch) != nullptr) || key.code == KEY_ENTER) {
             ui.key_text = ch;
             return true;
         }

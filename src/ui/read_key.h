@@ -9,8 +9,6 @@
 // Polls per half of the blink, and per showing when the computer flashes its square.
 inline constexpr int BLINK_POLLS = 550;
 
-inline constexpr char command_letters[] = "SLMFERPQB";
-
 // What a key typed during a blink does: end it (and be returned), or nothing at all.
 enum class KeysInBlink { end_it, dropped };
 

@@ -2,22 +2,17 @@
 
 #include <string>
 
-#include "core/number_format.h"
+#include "io/number_format.h"
+#include "ui/command_table.h"
 
 namespace {
 
 constexpr int FRAME_COL = 19;
 constexpr int ROW_DIGIT_COL = 17;
 
-// One border line: a left end, seven runs of four bars each closed by a joint, four bars
-// and a right end; 41 characters.
-std::string border(char left, char joint, char right) {
-    std::string line(1, left);
-    for (int i = 0; i < 8; ++i) {
-        line.append(4, BOX_HORIZONTAL);
-        line.push_back(i < 7 ? joint : right);
-    }
-    return line;
+// A border line of the board: eight runs of four bars, 41 characters.
+std::string board_border(char left, char joint, char right) {
+    return box_line(left, joint, right, BOARD_SIZE, 4);
 }
 
 void write_cell_row(TextScreen& screen, int board_row) {
@@ -32,6 +27,20 @@ void write_cell_row(TextScreen& screen, int board_row) {
 
 }  // namespace
 
+std::string box_line(char left, char joint, char right, int runs, int run_length) {
+    std::string line(1, left);
+    for (int i = 0; i < runs; ++i) {
+        line.append(run_length, BOX_HORIZONTAL);
+        line.push_back(i < runs - 1 ? joint : right);
+    }
+    return line;
+}
+
+void choose_look_alikes(TextScreen& screen) {
+    for (const LookAlike& l : look_alikes)
+        screen.choose_look_alike(static_cast<std::uint8_t>(l.glyph), l.ascii);
+}
+
 void draw_title(TextScreen& screen) {
     screen.locate(1, centred_column(static_cast<int>(TITLE_TEXT.size())));
     screen.write(TITLE_TEXT);
@@ -45,15 +54,15 @@ void draw_board_frame(TextScreen& screen) {
     screen.locate(3, FRAME_COL);
     screen.write_line("  A    B    C    D    E    F    G    H");
     screen.locate(4, FRAME_COL);
-    screen.write_line(border(BOX_TOP_LEFT, BOX_TOP_JOINT, BOX_TOP_RIGHT));
+    screen.write_line(board_border(BOX_TOP_LEFT, BOX_TOP_JOINT, BOX_TOP_RIGHT));
     for (int i = 0; i < 7; ++i) {
         write_cell_row(screen, i);
         screen.locate(cell_screen_row(i) + 1, FRAME_COL);
-        screen.write_line(border(BOX_LEFT_JOINT, BOX_CROSS, BOX_RIGHT_JOINT));
+        screen.write_line(board_border(BOX_LEFT_JOINT, BOX_CROSS, BOX_RIGHT_JOINT));
     }
     write_cell_row(screen, 7);
     screen.locate(20, FRAME_COL);
-    screen.write_line(border(BOX_BOTTOM_LEFT, BOX_BOTTOM_JOINT, BOX_BOTTOM_RIGHT));
+    screen.write_line(board_border(BOX_BOTTOM_LEFT, BOX_BOTTOM_JOINT, BOX_BOTTOM_RIGHT));
 }
 
 void draw_position(Position& position, UiState& ui, TextScreen& screen) {
@@ -89,20 +98,40 @@ void draw_position(Position& position, UiState& ui, TextScreen& screen) {
 
 void draw_command_bar(TextScreen& screen) {
     screen.locate(COMMAND_BAR_ROW, 1);
-    screen.write(COMMAND_BAR_TEXT);
+    std::string bar;
+    for (const Command& command : command_table()) {
+        if (!bar.empty()) bar += "  ";
+        bar += '<';
+        bar += command.letter();
+        bar += '>';
+        bar += command.word.substr(1);
+    }
+    screen.write(bar);
+}
+
+void blank_row(TextScreen& screen, int row) {
+    screen.locate(row, 1);
+    screen.write_blanks(79);
 }
 
 void clear_message_line(UiState& ui, TextScreen& screen) {
-    // 79 blanks: column 80 is never touched, so nothing wraps onto the next row.
-    screen.locate(MESSAGE_ROW, 1);
-    screen.write_blanks(79);
+    blank_row(screen, MESSAGE_ROW);
     ui.message_line_dirty = false;
 }
 
 void clear_status_line(UiState& ui, TextScreen& screen) {
-    screen.locate(STATUS_ROW, 1);
-    screen.write_blanks(79);
+    blank_row(screen, STATUS_ROW);
     ui.status_line_dirty = false;
+}
+
+void write_status(TextScreen& screen, std::string_view text) {
+    screen.locate(STATUS_ROW, 1);
+    screen.write(text);
+}
+
+void write_refusal(TextScreen& screen, std::string_view text) {
+    write_status(screen, text);
+    screen.write(std::string_view(&BELL, 1));
 }
 
 void write_centred_message(TextScreen& screen, std::string_view text) {

@@ -1,6 +1,7 @@
 // Where everything stands on the 80x25 screen, and the drawing of the position.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "core/position.h"
@@ -19,6 +20,28 @@ inline constexpr std::string_view cell_glyphs[] = {"  ", "\xB0\xB0", "\xB2\xB2"}
 inline constexpr std::string_view cursor_glyph = "\xDB\xDB";
 inline constexpr std::string_view mark_glyph = "::";
 
+// What the glyphs above show as where the terminal cannot show code page 437: the discs as
+// the printout's letters, the cursor as '#', the box in '+', '=' and '|'.
+struct LookAlike {
+    char glyph, ascii;
+};
+inline constexpr LookAlike look_alikes[] = {
+    {cell_glyphs[HUMAN][0], CELL_LETTERS[HUMAN]},
+    {cell_glyphs[COMPUTER][0], CELL_LETTERS[COMPUTER]},
+    {cursor_glyph[0], '#'},
+    {BOX_HORIZONTAL, '='},
+    {BOX_VERTICAL, '|'},
+    {BOX_TOP_LEFT, '+'},
+    {BOX_TOP_JOINT, '+'},
+    {BOX_TOP_RIGHT, '+'},
+    {BOX_LEFT_JOINT, '+'},
+    {BOX_CROSS, '+'},
+    {BOX_RIGHT_JOINT, '+'},
+    {BOX_BOTTOM_LEFT, '+'},
+    {BOX_BOTTOM_JOINT, '+'},
+    {BOX_BOTTOM_RIGHT, '+'},
+};
+
 inline constexpr int MESSAGE_ROW = 21;
 inline constexpr int STATUS_ROW = 22;
 inline constexpr int PROMPT_ROW = 23;
@@ -27,8 +50,6 @@ inline constexpr int COMMAND_BAR_ROW = 25;
 inline constexpr std::string_view TITLE_TEXT = "R E V E R S I   -   Discs Turned in Text";
 inline constexpr std::string_view VERSION_TEXT = "Ver 3.0";
 inline constexpr std::string_view DATE_TEXT = "3-28-86";
-inline constexpr std::string_view COMMAND_BAR_TEXT =
-    "<S>ave  <L>oad  <M>oves  <F>orfeit  <B>ack  <E>dit  <R>estart  <P>rint  <Q>uit";
 
 inline int cell_screen_row(int i) {
     return 2 * i + 5;
@@ -42,14 +63,27 @@ inline int centred_column(int length) {
     return (79 - length) / 2;
 }
 
+// Has the screen show the game's glyphs as their look-alikes on a plain terminal.
+void choose_look_alikes(TextScreen& screen);
 void draw_title(TextScreen& screen);
 void draw_board_frame(TextScreen& screen);
 // Draws all 64 cells, recounts the discs, clears the Moves marks, rewrites the count panel.
 void draw_position(Position& position, UiState& ui, TextScreen& screen);
+// Each command's word with its letter in angle brackets, two blanks apart: "<S>ave  <L>oad".
 void draw_command_bar(TextScreen& screen);
 
+// One border line of a double-line box: `left`, then `runs` runs of `run_length` bars
+// parted by `joint`, then `right`.
+std::string box_line(char left, char joint, char right, int runs, int run_length);
+
+// Blanks columns 1-79 of a row: column 80 is never touched, so nothing wraps onto the next.
+void blank_row(TextScreen& screen, int row);
 void clear_message_line(UiState& ui, TextScreen& screen);
 void clear_status_line(UiState& ui, TextScreen& screen);
+// Writes a text from column 1 of the status line.
+void write_status(TextScreen& screen, std::string_view text);
+// A refused key's answer: the text on the status line, then the bell.
+void write_refusal(TextScreen& screen, std::string_view text);
 // Writes a text on the message line at its centred column.
 void write_centred_message(TextScreen& screen, std::string_view text);
 

@@ -267,9 +267,11 @@ void send_to_background(PtyGame& pty) {
     ASSERT_TRUE(eventually("the game continued", [&] { return pty.state() != 'T'; }));
 }
 
-// The terminal is the shell's: an ending signal there ends the game by that signal, and
-// the game neither writes to the terminal nor changes its modes on the way out.
-TEST(JobControl, AnEndingSignalInTheBackgroundEndsTheGameWithoutAByte) {
+// The terminal is the shell's: an ending signal there ends the game by that signal. The
+// game's screen was still up (a stop by SIGSTOP leaves it), so the terminal gets its modes
+// and normal screen back, but nothing is written on the shell's screen: no cursor move,
+// no clearing.
+TEST(JobControl, AnEndingSignalInTheBackgroundGivesTheTerminalBackWithoutWritingOnIt) {
     for (const int signo : {SIGTERM, SIGUSR1, SIGHUP, SIGINT}) {
         SCOPED_TRACE(strsignal(signo));
         PtyGame pty;
@@ -279,7 +281,10 @@ TEST(JobControl, AnEndingSignalInTheBackgroundEndsTheGameWithoutAByte) {
         const std::size_t mark = pty.mark();
         ASSERT_EQ(kill(pty.game(), signo), 0);
         EXPECT_EQ(pty.status(), 128 + signo);
-        EXPECT_EQ(pty.output(mark), "");
+        const std::string_view out = pty.output(mark);
+        EXPECT_NE(out.find(LEAVE_SCREEN), std::string_view::npos) << testing::PrintToString(out);
+        EXPECT_EQ(out.find('H'), std::string_view::npos) << testing::PrintToString(out);
+        EXPECT_EQ(out.find("\x1b[K"), std::string_view::npos) << testing::PrintToString(out);
         EXPECT_TRUE(same_modes(pty.modes(), PtyGame::COOKED));
     }
 }
@@ -338,6 +343,28 @@ TEST(JobControl, OfTwoEndingSignalsTheFirstDecidesTheExitStatus) {
         EXPECT_TRUE(same_modes(pty.modes(), PtyGame::COOKED));
         EXPECT_NE(pty.output().rfind(LEAVE_SCREEN), std::string_view::npos);
     }
+}
+
+// A stop that came in the middle of a drawing waits for the drawing's end; a continue
+// before then drops it, as the system drops a stop signal still pending at a continue
+// (under a launcher, fg comes while the game is still drawing): the game is not stopped
+// after the continue, and keys act.
+TEST(JobControl, AContinueDropsAStopThatWaitsForTheDrawingsEnd) {
+    PtyGame pty;
+    ASSERT_GT(pty.game(), 0);
+    ASSERT_TRUE(pty.read_until(0, {PROMPT, COMMAND_BAR}));
+    ASSERT_TRUE(fill_terminal(pty));
+    ASSERT_EQ(kill(pty.game(), SIGTSTP), 0);
+    ASSERT_TRUE(eventually("the stop taken", [&] { return !signal_pending(pty.game(), SIGTSTP); }));
+    ASSERT_EQ(kill(pty.game(), SIGCONT), 0);
+    ASSERT_TRUE(
+        eventually("the continue taken", [&] { return !signal_pending(pty.game(), SIGCONT); }));
+    // The terminal takes the rest of the drawing, and the game's next screen.
+    const auto until = SteadyClock::now() + std::chrono::milliseconds(1000);
+    while (SteadyClock::now() < until) pty.read_some(50);
+    EXPECT_NE(pty.state(), 'T');
+    pty.type("q");
+    EXPECT_EQ(pty.status(), 0);
 }
 
 }  // namespace

@@ -146,9 +146,19 @@ int PtyDriver::wait_status(std::chrono::milliseconds timeout) {
     return status;
 }
 
-void PtyDriver::type(std::string_view keys) {
-    if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
-        ADD_FAILURE() << "cannot type";
+void PtyDriver::type(std::string_view keys, std::chrono::milliseconds timeout) {
+    const auto deadline = SteadyClock::now() + timeout;
+    while (!keys.empty() && master_ >= 0) {
+        const ssize_t n = write(master_, keys.data(), keys.size());
+        if (n > 0) {
+            keys.remove_prefix(static_cast<std::size_t>(n));
+            continue;
+        }
+        if ((n < 0 && errno != EAGAIN && errno != EINTR) || SteadyClock::now() > deadline) break;
+        pollfd fd{master_, POLLOUT | POLLIN, 0};
+        if (poll(&fd, 1, 50) > 0 && (fd.revents & POLLIN) != 0 && !read_some(0)) break;
+    }
+    if (!keys.empty()) ADD_FAILURE() << "cannot type: " << keys.size() << " bytes not taken";
 }
 
 termios PtyDriver::modes() const {
@@ -168,6 +178,24 @@ void PtyDriver::resize(unsigned short rows, unsigned short cols) {
 
 pid_t PtyDriver::foreground() const {
     return tcgetpgrp(master_);
+}
+
+// Asked of the child's side: the master's own count is of what the child wrote.
+int PtyDriver::unread_input() const {
+    char name[64];
+    if (master_ < 0 || ptsname_r(master_, name, sizeof name) != 0) return -1;
+    const int fd = open(name, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int queued = -1;
+    if (ioctl(fd, TIOCINQ, &queued) != 0) queued = -1;
+    close(fd);
+    return queued;
+}
+
+void PtyDriver::hang_up() {
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+    ended_ = true;
 }
 
 int shell_status(int wait_status) {

@@ -67,12 +67,19 @@ class PtyDriver {
     // end, or -1 when either did not come in time (the child is then killed).
     int wait_status(std::chrono::milliseconds timeout = DEFAULT_TIMEOUT);
 
-    void type(std::string_view keys);
+    // Any number of bytes: those the terminal cannot take at once are written as it makes
+    // room, while what the child writes meanwhile is read. A failure when they are not
+    // all taken within `timeout`.
+    void type(std::string_view keys, std::chrono::milliseconds timeout = DEFAULT_TIMEOUT);
     termios modes() const;
     void set_modes(const termios& modes);
     void resize(unsigned short rows, unsigned short cols);
     // The terminal's foreground process group.
     pid_t foreground() const;
+    // Bytes typed that the child has not read yet, or -1.
+    int unread_input() const;
+    // Closes the test's side, as closing a terminal window does; nothing more is read.
+    void hang_up();
 
   private:
     int master_ = -1;

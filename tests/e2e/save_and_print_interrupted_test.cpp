@@ -3,8 +3,10 @@
 // print spooler. The saved game is always whole, nothing is left beside it, and nothing
 // the spooler started outlives the wait.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -114,8 +117,53 @@ const char TALKING_LP[] =
     "cat >/dev/null\n"
     "echo $$ > \"$d/pid.new\"; mv \"$d/pid.new\" \"$d/pid\"\n";
 
+// One of the fake lp's processes, held by a descriptor of its own (a pidfd) from when
+// its number is first read and found to be that process, so that no later signal or
+// check can reach another process that gets the same number.
+class HeldProcess {
+  public:
+    HeldProcess() = default;
+    ~HeldProcess() {
+        if (fd_ >= 0) close(fd_);
+    }
+    HeldProcess(const HeldProcess&) = delete;
+    HeldProcess& operator=(const HeldProcess&) = delete;
+
+    // Holds `pid` when its command line starts with `command`.
+    bool hold(pid_t pid, std::string_view command) {
+        if (fd_ >= 0) return true;
+        if (pid <= 0) return false;
+        const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+        if (fd < 0) return false;
+        // Read after the descriptor was taken, and checked while it is still alive: then
+        // the number still names the process the descriptor holds.
+        const bool ours =
+            read_file("/proc/" + std::to_string(pid) + "/cmdline").starts_with(command) &&
+            running_fd(fd);
+        if (!ours) {
+            close(fd);
+            return false;
+        }
+        fd_ = fd;
+        return true;
+    }
+    bool held() const { return fd_ >= 0; }
+    bool running() const { return fd_ >= 0 && running_fd(fd_); }
+    void kill_it() const {
+        if (fd_ >= 0) syscall(SYS_pidfd_send_signal, fd_, SIGKILL, nullptr, 0);
+    }
+
+  private:
+    // A pidfd is readable once its process has ended.
+    static bool running_fd(int fd) {
+        pollfd p{fd, POLLIN, 0};
+        return poll(&p, 1, 0) == 0;
+    }
+    int fd_ = -1;
+};
+
 // The fake lp in the pane's bin/, found first on the game's PATH; whatever of it is
-// still running when the test ends is killed by its number.
+// still running when the test ends is killed, through its pidfd.
 class HangingLp {
   public:
     explicit HangingLp(const TmuxSession& tmux, const char* script = HANGING_LP)
@@ -126,44 +174,59 @@ class HangingLp {
                         fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     }
     ~HangingLp() {
-        for (const char* name : {"pid", "child"})
-            if (const pid_t pid = number(name); pid > 0 && !process_ended(pid)) kill(pid, SIGKILL);
+        lp_.kill_it();
+        child_.kill_it();
     }
     HangingLp(const HangingLp&) = delete;
     HangingLp& operator=(const HangingLp&) = delete;
 
     static std::string path_prefix() { return "PATH=\"$PWD/bin:$PATH\""; }
-    bool started() const { return fs::exists(bin_ / "pid"); }
+    // Once lp has written its number, last; its processes are held from then on.
+    bool started() {
+        if (!fs::exists(bin_ / "pid")) return false;
+        lp_.hold(number("pid"), "/bin/sh");
+        if (fs::exists(bin_ / "child")) child_.hold(number("child"), std::string("sleep\0", 6));
+        return true;
+    }
     std::string tty() const { return read_file(bin_ / "tty"); }
+    testing::AssertionResult all_ended() const {
+        if (!lp_.held()) return testing::AssertionFailure() << "lp was never seen running";
+        if (auto gone = eventually("lp ended", [&] { return !lp_.running(); }); !gone) return gone;
+        if (child_.held()) return eventually("lp's child ended", [&] { return !child_.running(); });
+        return testing::AssertionSuccess();
+    }
+    // Which of the game, lp and lp's child are still running, for a failure message.
+    std::string running(pid_t game) const {
+        const auto yes = [](bool r) { return r ? "running" : "ended"; };
+        return std::string("the game ") + (game > 0 ? yes(!process_ended(game)) : "unknown") +
+               ", lp " + (lp_.held() ? yes(lp_.running()) : "never seen") + ", its child " +
+               (child_.held() ? yes(child_.running()) : "never seen");
+    }
+
+  private:
     pid_t number(const char* name) const {
         const std::string text = read_file(bin_ / name);
         return text.empty() ? -1 : std::stoi(text);
     }
-    testing::AssertionResult all_ended() const {
-        for (const char* name : {"pid", "child"}) {
-            const pid_t pid = number(name);
-            if (auto gone =
-                    eventually(std::string(name) + " ended", [&] { return process_ended(pid); });
-                !gone)
-                return gone;
-        }
-        return testing::AssertionSuccess();
-    }
 
-  private:
     fs::path bin_;
+    HeldProcess lp_, child_;
 };
 
 TEST(Interrupted, AHangingLpAndItsChildAreGoneAfterPrinterError) {
     TmuxSession tmux(game_command(HangingLp::path_prefix()));
     HangingLp lp(tmux);
+    const pid_t game = tmux.wait_for_process(REVERSI_BINARY);
     ASSERT_TRUE(tmux.wait_for("the prompt", at_prompt));
     tmux.send_keys({"p"});
     ASSERT_TRUE(eventually("lp started", [&] { return lp.started(); }));
-    ASSERT_TRUE(tmux.wait_for("Printer Error", [](const PaneText& p) {
-        return p.row(22).starts_with("Printer Error") && at_prompt(p);
-    }));
-    EXPECT_TRUE(lp.all_ended());
+    // The printer's own timeout first, then as long as any wait here.
+    ASSERT_TRUE(tmux.wait_for(
+        "Printer Error",
+        [](const PaneText& p) { return p.row(22).starts_with("Printer Error") && at_prompt(p); },
+        std::chrono::milliseconds(LP_TIMEOUT_MS) + DEFAULT_TIMEOUT))
+        << lp.running(game);
+    EXPECT_TRUE(lp.all_ended()) << lp.running(game);
     tmux.send_keys({"q"});
     ASSERT_TRUE(tmux.wait_for("the game's end", has_game_exit));
     EXPECT_EQ(game_exit(tmux.last())->status, 0);
@@ -210,7 +273,7 @@ TEST(Interrupted, AnEndingSignalWhileLpHangsEndsTheGameAtOnce) {
         const GameExit exit = *game_exit(tmux.last());
         EXPECT_EQ(exit.status, 128 + signo);
         expect_terminal_restored(tmux, exit);
-        EXPECT_TRUE(lp.all_ended());
+        EXPECT_TRUE(lp.all_ended()) << lp.running(game);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -322,22 +323,38 @@ TEST(SteppingAway, CtrlLUndoesWhatAnotherProgramLeft) {
 
 // What the game writes to standard error while its screen is up (a failed assertion's
 // message, before the abort) shows on the normal screen once the terminal is given back,
-// where it stays. Here the message comes from outside, as an assertion would write it.
+// where it stays. The message goes out through the game's own standard error, as an
+// assertion's does, from a build of the game that fails one on demand.
 TEST(SteppingAway, AnAbortsMessageShowsOnTheNormalScreen) {
-    TmuxSession tmux(game_command());
-    const pid_t game = tmux.wait_for_process(REVERSI_BINARY);
-    ASSERT_GT(game, 0);
+    const fs::path fifo =
+        fs::temp_directory_path() / ("reversi-assert-" + std::to_string(getpid()));
+    fs::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Remove {
+        fs::path path;
+        ~Remove() { fs::remove(path); }
+    } remove_fifo{fifo};
+    TmuxSession tmux(launched_command("REVERSI_ASSERT_FIFO=" + shell_quote(fifo.string()) +
+                                          " env --default-signal=INT,QUIT \"$game\"",
+                                      REVERSI_FAILING_ASSERTION_BINARY));
     ASSERT_TRUE(tmux.wait_for("the prompt", at_prompt));
     const std::string message = "reversi: board.cpp:12: check: Assertion `false' failed.";
-    {
-        std::ofstream errors("/proc/" + std::to_string(game) + "/fd/2", std::ios::app);
-        errors << message << "\n" << std::flush;
-    }
-    ASSERT_EQ(kill(game, SIGABRT), 0);
+    // Opened once the game's end of the FIFO is open, so that a game without it fails
+    // here rather than hanging.
+    int assertion = -1;
+    ASSERT_TRUE(eventually("the game reading the FIFO", [&] {
+        assertion = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        return assertion >= 0;
+    }));
+    const std::string line = message + "\n";
+    EXPECT_EQ(write(assertion, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    close(assertion);
     ASSERT_TRUE(tmux.wait_for("the game's end", has_game_exit));
     const GameExit exit = *game_exit(tmux.last());
     EXPECT_EQ(exit.status, 128 + SIGABRT);
-    EXPECT_GT(tmux.last().find(message), 0) << tmux.last().dump();
+    const int row = tmux.last().find(message);
+    EXPECT_GT(row, 0) << "the message is on the screen\n" << tmux.last().dump();
+    EXPECT_LT(row, exit.row) << "above the shell's line";
     expect_terminal_restored(tmux, exit);
 }
 

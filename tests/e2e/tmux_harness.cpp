@@ -275,18 +275,17 @@ pid_t TmuxSession::wait_for_process(const std::string& executable,
     return -1;
 }
 
-std::string game_command(std::string_view prefix, std::string_view suffix) {
+namespace {
+
+// The shell's part around the game: the modes before it, then its status and whether the
+// modes came back, in the line game_exit reads, and a pane kept open for capture.
+std::string around_the_game(std::string_view run) {
     // The shell ignores Ctrl-C and Ctrl-\ from the start, so that no key typed at any
     // moment (a burst of Ctrl-\ outliving the game) can end the check of the modes or
-    // the sleep that keeps the pane; env gives the game back the default actions, which
-    // it then catches itself. A trap instead would leave a moment at the game's end when
-    // the shell itself can be caught out.
+    // the sleep that keeps the pane. A trap instead would leave a moment at the game's end
+    // when the shell itself can be caught out.
     std::string command = "trap '' INT QUIT; modes=$(stty -g); ";
-    command += prefix;
-    command += " env --default-signal=INT,QUIT ";
-    command += shell_quote(REVERSI_BINARY);
-    command += " ";
-    command += suffix;
+    command += run;
     command +=
         "; status=$?; "
         "if [ \"$(stty -g)\" = \"$modes\" ]; then kept=yes; else kept=no; fi; "
@@ -294,6 +293,23 @@ std::string game_command(std::string_view prefix, std::string_view suffix) {
     command += EXIT_MARK;
     command += "status=%d modes-kept=%s\\n' \"$status\" \"$kept\"; exec sleep 3600";
     return command;
+}
+
+}  // namespace
+
+std::string game_command(std::string_view prefix, std::string_view suffix) {
+    // env gives the game back the default actions the shell took away, which it then
+    // catches itself.
+    std::string run(prefix);
+    run += " env --default-signal=INT,QUIT ";
+    run += shell_quote(REVERSI_BINARY);
+    run += " ";
+    run += suffix;
+    return around_the_game(run);
+}
+
+std::string launched_command(std::string_view launcher, const std::string& program) {
+    return around_the_game("game=" + shell_quote(program) + "; " + std::string(launcher));
 }
 
 void expect_terminal_restored(TmuxSession& tmux, const GameExit& exit) {

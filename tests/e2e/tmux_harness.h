@@ -135,6 +135,11 @@ class TmuxSession {
 // game_exit reads, and keeps the pane open so the screen stays for capture. The shell
 // outlives a Ctrl-C or Ctrl-\ typed into the pane, which ends only the game.
 std::string game_command(std::string_view prefix = {}, std::string_view suffix = {});
+// The same around a launcher of the game's own: a shell command that runs "$game" (the
+// path of `program`) as a user's script or tool would, the game taking the signal
+// actions the launcher leaves it (the shell around it ignores SIGINT and SIGQUIT).
+std::string launched_command(std::string_view launcher,
+                             const std::string& program = REVERSI_BINARY);
 
 struct GameExit {
     int status = -1;

@@ -89,6 +89,11 @@ make_package() {
         DEB_BUILD_OPTIONS="$DEB_BUILD_OPTIONS nocheck" >"$dir/build.log" 2>&1 ||
         { cat "$dir/build.log"; exit 1; }
     same_bytes "$dir/a/longer/path/reversi/build"
+    # `make clean` takes the build away but keeps the packages.
+    "$@" make -s -C "$dir/a/longer/path/reversi" clean BUILD_DIR=build >"$dir/clean.log" 2>&1 ||
+        { cat "$dir/clean.log"; exit 1; }
+    left=$(ls -A "$dir/a/longer/path/reversi/build" 2>&1 | LC_ALL=C sort | tr '\n' ' ')
+    test "$left" = "$dbgsym $deb " || { echo "make clean after make package left: $left"; exit 1; }
 }
 
 same_bytes() {

@@ -141,4 +141,47 @@ TEST(ReadCellValues, FewerThan64OrOutOfRangeFails) {
     EXPECT_EQ(read_cell_values(sixty_three + ",0,40000").status, ValueStatus::value);
 }
 
+// The start of a file: the reader asks for more exactly where what follows could change
+// the answer, and otherwise gives the whole file's answer, wherever the start is cut.
+TEST(ReadCellValues, TheStartOfAFileGivesTheWholeFilesAnswerOrAsksForMore) {
+    const std::string sixty_three = start_values(",").substr(0, start_values(",").rfind(','));
+    const struct {
+        const char* name;
+        std::string start;
+        ValueStatus status;
+    } cases[] = {
+        {"the 64th value's text may go on", sixty_three + ",1", ValueStatus::incomplete},
+        {"the 64th value has not begun", sixty_three + ",  ", ValueStatus::incomplete},
+        {"a comma ends the 64th", sixty_three + ",1,", ValueStatus::value},
+        {"a CR ends the 64th, its LF is not needed", sixty_three + ",1\r", ValueStatus::value},
+        {"a blank ends the 64th", sixty_three + ",1 ", ValueStatus::value},
+        {"1A ends the data", "1,2\x1A", ValueStatus::end_of_data},
+        {"out of range whatever follows", "1,40000,", ValueStatus::out_of_range},
+        {"nothing yet", "", ValueStatus::incomplete},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(read_cell_values(c.start, false).status, c.status) << c.name;
+
+    const LocalTime noon{12, 0, 0, 1, 2, 2026};
+    const std::string files[] = {
+        saved_game_bytes(board_from(start_picture()), noon),
+        "  " + start_values(" \r\n ") + "\r\n",
+        sixty_three + ",\r\n,40000",
+        sixty_three + ",40000",
+        sixty_three + "\x1A" + ",0",
+    };
+    for (const std::string& file : files) {
+        const CellValues whole = read_cell_values(file);
+        for (std::size_t cut = 0; cut <= file.size(); ++cut) {
+            const CellValues start = read_cell_values(file.substr(0, cut), false);
+            if (start.status == ValueStatus::incomplete) continue;
+            EXPECT_EQ(start.status, whole.status)
+                << testing::PrintToString(file) << " cut at " << cut;
+            if (whole.status == ValueStatus::value) {
+                EXPECT_EQ(start.values, whole.values) << " cut at " << cut;
+            }
+        }
+    }
+}
+
 }  // namespace

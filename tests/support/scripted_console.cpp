@@ -123,16 +123,23 @@ TextKey ScriptedKeyboard::read_text_key() {
     }
 }
 
+std::optional<TextKey> ScriptedKeyboard::take_text_key() {
+    if (events_.empty() || events_.front().idle_polls > 0) return std::nullopt;
+    return read_text_key();
+}
+
 IoResult MemoryFiles::replace_file(const std::string& name, std::string_view bytes) {
     if (fail_writes) return {false, "write refused"};
     files[name] = std::string(bytes);
     return {true, {}};
 }
 
-std::optional<std::string> MemoryFiles::read_file(const std::string& name, std::size_t max_bytes) {
+bool MemoryFiles::read_file(const std::string& name, std::size_t max_bytes,
+                            const ReadEnough& enough) {
     const auto it = files.find(name);
-    if (it == files.end() || it->second.size() > max_bytes) return std::nullopt;
-    return it->second;
+    if (it == files.end()) return false;
+    enough(std::string_view(it->second).substr(0, max_bytes), it->second.size() <= max_bytes);
+    return true;
 }
 
 IoResult RecordingPrinter::print(std::string_view text) {

@@ -26,6 +26,8 @@ class ScriptedKeyboard final : public Keyboard {
     Key poll() override { return wait(1).key; }
     WaitResult wait(int max_polls) override;
     TextKey read_text_key() override;
+    // Every queued key has come already, unless it waits for empty polls first.
+    std::optional<TextKey> take_text_key() override;
     bool closed() const override { return closed_; }
 
     bool empty() const { return events_.empty(); }
@@ -51,7 +53,8 @@ class ScriptedKeyboard final : public Keyboard {
 class MemoryFiles final : public Files {
   public:
     IoResult replace_file(const std::string& name, std::string_view bytes) override;
-    std::optional<std::string> read_file(const std::string& name, std::size_t max_bytes) override;
+    bool read_file(const std::string& name, std::size_t max_bytes,
+                   const ReadEnough& enough) override;
     std::map<std::string, std::string> files;
     bool fail_writes = false;
 };

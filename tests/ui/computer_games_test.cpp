@@ -82,7 +82,7 @@ struct DrivenGame {
 
     void check_after_computer_turn(const Board& before, const std::vector<Square>& legal) {
         const Position& p = game.position;
-        ASSERT_TRUE(board_is_valid(p.board));
+        ASSERT_EQ(position_fault(p, CELL_CODES_ONLY), "");
         ASSERT_EQ(p.disc_count, count_discs(p.board));
         ASSERT_EQ(p.trial_backup, p.board);
         ASSERT_EQ(game.engine.forfeit_check, 1);

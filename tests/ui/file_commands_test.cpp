@@ -204,12 +204,13 @@ TEST(LoadCommand, EveryFailureLeavesTheGameAsItWas) {
     dir.write("NINETY.BRD", with_99);
     dir.write("BIG.BRD", with_40000);
     dir.write("THREE.BRD", with_3);
-    dir.write("HUGE.BRD", start + std::string(SAVED_GAME_MAX_BYTES, ' '));
+    // All 64 values, but the last only past what Load reads.
+    dir.write("FAR.BRD", start.substr(0, 2 * 63) + std::string(SAVED_GAME_READ_LIMIT, ' ') + "0,");
     dir.write("EMPTY.BRD", "");
     ASSERT_EQ(mkdir(dir.file("DIR.BRD").c_str(), 0755), 0);
     ASSERT_EQ(mkfifo(dir.file("PIPE.BRD").c_str(), 0644), 0);
     const char* names[] = {"MISSING", "DIR",   "PIPE", "SHORT", "NINETY",
-                           "BIG",     "THREE", "HUGE", "EMPTY"};
+                           "BIG",     "THREE", "FAR",  "EMPTY"};
 
     // The state to keep: a position of its own, a narrow window, passing still free, and
     // the marks of a Moves command.
@@ -232,6 +233,36 @@ TEST(LoadCommand, EveryFailureLeavesTheGameAsItWas) {
         EXPECT_TRUE(s.game.ui.status_line_dirty) << name;
         EXPECT_EQ(s.sc.row(PROMPT_ROW), PROMPT_ROW_TEXT) << name;
         EXPECT_EQ(s.sc.row(24), BLANK_ROW) << name;
+    }
+}
+
+// What follows the 64 values is never read, so no file is refused for its length: a
+// saved game padded as files of 128-byte records are, or to any length, and a first line
+// followed by blanks or empty lines, here and past what Load reads.
+TEST(LoadCommand, AFileOfAnyLengthLoadsWhenItsStartHoldsTheValues) {
+    const Board middle = board_from(MIDDLE_GAME);
+    const std::string game = saved_game_bytes(middle, {});
+    const std::string line = game.substr(0, game.find('\n') + 1);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"padded to 65,537 bytes", game + std::string(65537 - game.size(), '\x1A')},
+        {"padded to 65,664 bytes", game + std::string(65664 - game.size(), '\x1A')},
+        {"a first line and 70,000 blanks", line + std::string(70000, ' ')},
+        {"a first line and 70,000 empty lines", line + std::string(70000, '\n')},
+        {"padded past what Load reads", game + std::string(3 * SAVED_GAME_READ_LIMIT, '\x1A')},
+        {"values past any padding's first piece", std::string(5000, ' ') + line},
+    };
+    ASSERT_EQ(cases[1].bytes.size() % 128, 0u);
+    for (const auto& c : cases) {
+        TempDir dir;
+        dir.write("LONG.BRD", c.bytes);
+        PosixFiles files(dir.path().string());
+        ScriptedGame s({.files = &files});
+        s.run("lLONG<enter>");
+        EXPECT_EQ(picture_of(s.game.position.board), picture_of(middle)) << c.name;
+        EXPECT_EQ(s.sc.row(STATUS_ROW), BLANK_ROW) << c.name;
     }
 }
 

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/screen/cp437.h"
@@ -230,6 +233,64 @@ TEST(ReadEditedLine, ReturnsTheLineAndHidesTheCaret) {
     // Keys used up: the keyboard closed while the line was typed.
     EXPECT_EQ(read_edited_line(sc.keyboard, sc.screen, NAME_FIELD, 255), std::nullopt);
     EXPECT_EQ(sc.screen.caret(), std::nullopt);
+}
+
+// A paste of `length` letters that has come whole, then Enter after a pause. A real
+// keyboard draws the screen before each read_text_key; this one counts those moments and
+// keeps what the name's field showed at the last.
+class PastingKeyboard final : public Keyboard {
+  public:
+    PastingKeyboard(const TextScreen& screen, long length) : screen_(screen), left_(length) {}
+
+    Key poll() override { return {KeyKind::closed, 0}; }
+    WaitResult wait(int) override { return {{KeyKind::closed, 0}, 1}; }
+    TextKey read_text_key() override {
+        ++draws;
+        shown = screen_.row_bytes(23).substr(15) + screen_.row_bytes(24).substr(0, 70);
+        caret = screen_.caret();
+        return next();
+    }
+    std::optional<TextKey> take_text_key() override {
+        if (left_ == 0) return std::nullopt;
+        return next();
+    }
+    bool closed() const override { return false; }
+
+    static char letter(long i) { return static_cast<char>('a' + i % 26); }
+
+    long draws = 0;
+    std::string shown;
+    std::optional<ScreenPoint> caret;
+
+  private:
+    TextKey next() {
+        if (left_ == 0) return key(TextKeyKind::enter);
+        --left_;
+        return {TextKeyKind::text, std::string(1, letter(sent_++))};
+    }
+
+    const TextScreen& screen_;
+    long left_;
+    long sent_ = 0;
+};
+
+// A paste of any length costs what its bytes cost: the line keeps its first 255
+// characters and is drawn once the paste has been taken, not once per key (ten million
+// drawings of the field would take minutes).
+TEST(ReadEditedLine, APasteOfTenMillionCharactersIsTakenWholeAndDrawnRarely) {
+    const long length = 10'000'000;
+    std::string first;
+    for (long i = 0; i < 255; ++i) first += PastingKeyboard::letter(i);
+    TextScreen screen;
+    PastingKeyboard keyboard(screen, length);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(read_edited_line(keyboard, screen, NAME_FIELD, 255), first);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    // Drawn at the start, now and then while the paste streams in, and once it is in.
+    EXPECT_LE(keyboard.draws, 2 + length / 1000);
+    // What was drawn before Enter: the end of the name, the caret after it.
+    EXPECT_EQ(keyboard.shown, first.substr(255 - 134) + " ");
+    EXPECT_EQ(keyboard.caret, (ScreenPoint{24, 70}));
 }
 
 }  // namespace

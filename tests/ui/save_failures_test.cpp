@@ -23,6 +23,7 @@
 
 #include "io/saved_game.h"
 #include "platform/files/posix_files.h"
+#include "support/as_nobody.h"
 #include "support/boards.h"
 #include "support/screen_rows.h"
 #include "support/temp_dir.h"
@@ -190,6 +191,9 @@ struct ReadOnlyWay {
     // Whether a file already in the directory may still be written, as a plain open for
     // writing would: only the directory's entries are fixed.
     bool files_writable;
+    // Whether permissions alone make it so, which the super-user passes by: as root the
+    // saves are then made as an unprivileged user who owns the directory and its file.
+    bool by_permissions;
     // Makes `dir` read-only; the reason when this way is not available. `undo` is set
     // as soon as something needs undoing.
     std::function<std::optional<std::string>(const fs::path& dir, const fs::path& scratch,
@@ -207,7 +211,7 @@ std::string errno_text(const char* what) {
 }
 
 const ReadOnlyWay READ_ONLY_WAYS[] = {
-    {"ReadOnlyBindMount", false,
+    {"ReadOnlyBindMount", false, false,
      [](const fs::path& dir, const fs::path& scratch,
         std::function<void()>& undo) -> std::optional<std::string> {
          // The files stay in a directory of their own; `dir` shows it read-only.
@@ -222,7 +226,7 @@ const ReadOnlyWay READ_ONLY_WAYS[] = {
              return errno_text("cannot remount read-only");
          return std::nullopt;
      }},
-    {"ImmutableDirectory", true,
+    {"ImmutableDirectory", true, false,
      [](const fs::path& dir, const fs::path&,
         std::function<void()>& undo) -> std::optional<std::string> {
          const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -248,7 +252,7 @@ const ReadOnlyWay READ_ONLY_WAYS[] = {
          ::close(fd);
          return problem;
      }},
-    {"Mode0555", true,
+    {"Mode0555", true, true,
      [](const fs::path& dir, const fs::path&,
         std::function<void()>& undo) -> std::optional<std::string> {
          if (::chmod(dir.c_str(), 0555) != 0) return errno_text("cannot chmod");
@@ -266,6 +270,15 @@ TEST_P(SaveIntoReadOnlyDirectory, CreatesNothingAndWritesOnlyWhatMayBeWritten) {
     const fs::path dir = scratch.path() / "games";
     fs::create_directory(dir);
     { std::ofstream(dir / "GAME.BRD", std::ios::binary) << earlier_save(); }
+    const bool as_user = GetParam().by_permissions && ::geteuid() == 0;
+    if (as_user) {
+        if (const auto closed = closed_to_others(scratch.path().parent_path()))
+            GTEST_SKIP() << "nobody cannot reach the scratch directory: " << *closed
+                         << " is closed to other users";
+        ASSERT_EQ(::chmod(scratch.path().c_str(), 0755), 0);
+        for (const fs::path& owned : {dir, dir / "GAME.BRD"})
+            ASSERT_EQ(::chown(owned.c_str(), NOBODY_UID, NOGROUP_GID), 0) << owned;
+    }
     std::function<void()> undo;
     struct Undo {
         std::function<void()>& undo;
@@ -274,27 +287,38 @@ TEST_P(SaveIntoReadOnlyDirectory, CreatesNothingAndWritesOnlyWhatMayBeWritten) {
         }
     } undo_at_end{undo};
     if (const auto problem = GetParam().make(dir, scratch.path(), undo)) GTEST_SKIP() << *problem;
-    // The way must really stop whoever runs the test from creating files there.
-    const fs::path probe = dir / "probe";
-    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd >= 0) {
+    // The way must really stop whoever saves from creating files there.
+    const auto still_writable = [&] {
+        const fs::path probe = dir / "probe";
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) return false;
         ::close(fd);
         ::unlink(probe.c_str());
-        GTEST_SKIP() << "the directory is still writable here (the super-user passes by it)";
-    }
-    ASSERT_EQ(tree(dir).at("GAME.BRD"), earlier_save());
-    PosixFiles files(dir.string());
-    expect_saves_fail(files, dir, {"NEW"});
-    if (!GetParam().files_writable) {
-        expect_saves_fail(files, dir, {"GAME"});
+        return true;
+    };
+    const auto saves = [&] {
+        ASSERT_FALSE(still_writable()) << "no new file can be made there";
+        ASSERT_EQ(tree(dir).at("GAME.BRD"), earlier_save());
+        PosixFiles files(dir.string());
+        expect_saves_fail(files, dir, {"NEW"});
+        if (!GetParam().files_writable) {
+            expect_saves_fail(files, dir, {"GAME"});
+            return;
+        }
+        ScriptedGame s({.files = &files});
+        s.run("sGAME<enter>");
+        EXPECT_EQ(s.sc.row(STATUS_ROW), row_with({})) << "no message";
+        const auto after = tree(dir);
+        EXPECT_EQ(after.size(), 1u) << "nothing but the game";
+        EXPECT_EQ(after.at("GAME.BRD"), saved_game_bytes(s.game.position.board, s.sc.clock.now()));
+    };
+    if (as_user) {
+        EXPECT_TRUE(as_nobody(saves));
         return;
     }
-    ScriptedGame s({.files = &files});
-    s.run("sGAME<enter>");
-    EXPECT_EQ(s.sc.row(STATUS_ROW), row_with({})) << "no message";
-    const auto after = tree(dir);
-    EXPECT_EQ(after.size(), 1u) << "nothing but the game";
-    EXPECT_EQ(after.at("GAME.BRD"), saved_game_bytes(s.game.position.board, s.sc.clock.now()));
+    if (still_writable())
+        GTEST_SKIP() << "the directory is still writable here (the super-user passes by it)";
+    saves();
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, SaveIntoReadOnlyDirectory, testing::ValuesIn(READ_ONLY_WAYS),

@@ -108,7 +108,7 @@ TEST(Soak, RandomKeysKeepTheGameWhole) {
     keyboard.before_key = [&] {
         ++checked;
         Position& p = game.position;
-        ASSERT_TRUE(board_is_valid(p.board)) << "seed " << seed << " key " << checked;
+        ASSERT_EQ(position_fault(p, CELL_CODES_ONLY), "") << "seed " << seed << " key " << checked;
         ASSERT_EQ(sc.row(25), row_of_command_bar()) << "seed " << seed << " key " << checked;
         ASSERT_EQ(sc.text(4, 19, 59), "╔════╦════╦════╦════╦════╦════╦════╦════╗");
         ASSERT_EQ(sc.text(20, 19, 59), "╚════╩════╩════╩════╩════╩════╩════╩════╝");
@@ -125,7 +125,7 @@ TEST(Soak, RandomKeysKeepTheGameWhole) {
     // The keys really played: games grew and files were written.
     EXPECT_GT(most_discs, 20);
     EXPECT_FALSE(dir.names().empty());
-    EXPECT_TRUE(board_is_valid(game.position.board));
+    EXPECT_EQ(position_fault(game.position, CELL_CODES_ONLY), "");
 }
 
 }  // namespace

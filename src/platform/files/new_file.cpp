@@ -1,6 +1,7 @@
 #include "platform/files/new_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -66,27 +67,43 @@ bool names_our_file(int fd, int dir_fd, const std::string& leaf) {
            named.st_ino == mine.st_ino && named.st_dev == mine.st_dev;
 }
 
+// Every signal the game catches back at its default, in a child that is not the game;
+// those it ignores stay ignored.
+void drop_handlers() {
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    for (int signo = 1; signo < NSIG; ++signo) {
+        struct sigaction now {};
+        if (::sigaction(signo, nullptr, &now) != 0) continue;
+        const bool caught = (now.sa_flags & SA_SIGINFO) != 0 ||
+                            (now.sa_handler != SIG_DFL && now.sa_handler != SIG_IGN);
+        if (caught) ::sigaction(signo, &plain, nullptr);
+    }
+}
+
 // Names the unnamed file `temp` and renames that over `leaf`, in a child process in a
 // group of its own. Killing the game, or its process group, between the two calls would
 // leave the temporary name for good; the child finishes both whatever happens to the
-// game, and takes the name away again when the rename fails. The child's error number
-// comes back through a pipe of the two alone, not as its exit status, which whatever
+// game, and takes the name away again when the rename fails. A signal to the game's
+// group that comes before the child has a group of its own ends it before either call. The child's
+// error number comes back through a pipe of the two alone, not as its exit status, which whatever
 // runs the game (a memory checker, say) may change.
 bool link_and_rename(int fd, int dir_fd, const std::string& temp, const std::string& leaf) {
     // Made before the fork: the child only makes system calls.
     const std::string proc = proc_path(fd);
     int result_pipe[2];
     if (!open_pipe(result_pipe)) return false;
+    // Held over the fork, so that no signal reaches the child while it has the game's
+    // handlers, which would give the terminal back and show the held output from it too.
+    sigset_t all, previous;
+    sigfillset(&all);
+    ::sigprocmask(SIG_BLOCK, &all, &previous);
     const pid_t pid = ::fork();
-    if (pid < 0) {
-        const int saved = errno;
-        ::close(result_pipe[0]);
-        ::close(result_pipe[1]);
-        errno = saved;
-        return false;
-    }
     if (pid == 0) {
+        drop_handlers();
         ::setpgid(0, 0);
+        ::sigprocmask(SIG_SETMASK, &previous, nullptr);
         int error = 0;
         if (link_unnamed(proc, dir_fd, temp) != 0) {
             error = errno;
@@ -98,6 +115,14 @@ bool link_and_rename(int fd, int dir_fd, const std::string& temp, const std::str
         if (::write(result_pipe[1], &error, sizeof error) != sizeof error) {
         }
         ::_exit(0);
+    }
+    const int fork_error = errno;
+    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+    if (pid < 0) {
+        ::close(result_pipe[0]);
+        ::close(result_pipe[1]);
+        errno = fork_error;
+        return false;
     }
     ::close(result_pipe[1]);
     int error = 0;

@@ -4,16 +4,39 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "platform/files/fd.h"
 #include "platform/files/replace_file.h"
 
 namespace {
 
+// What a load reads first: a saved game whole, and any file's first values.
+constexpr std::size_t FIRST_PIECE = 4096;
+
 // A name with a NUL byte would silently name a shorter file.
 bool usable_name(const std::string& name) {
     return !name.empty() && name.find('\0') == std::string::npos;
+}
+
+// Reads on until `bytes` holds `size` bytes or the file ends (`ended`); false on a
+// failure.
+bool read_up_to(int fd, std::string& bytes, std::size_t size, bool& ended) {
+    ended = false;
+    char buffer[4096];
+    while (bytes.size() < size) {
+        const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, size - bytes.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) {
+            ended = true;
+            return true;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return true;
 }
 
 }  // namespace
@@ -34,35 +57,27 @@ IoResult PosixFiles::replace_file(const std::string& name, std::string_view byte
     return replace_file_at(dir_fd_, name, bytes, {write_, fsync_});
 }
 
-std::optional<std::string> PosixFiles::read_file(const std::string& name, std::size_t max_bytes) {
-    if (!usable_name(name)) return std::nullopt;
+bool PosixFiles::read_file(const std::string& name, std::size_t max_bytes,
+                           const ReadEnough& enough) {
+    if (!usable_name(name)) return false;
     // Looked at before opening, so no device or FIFO is ever opened; checked again on the
     // open file in case the name changed in between.
     struct stat info {};
-    if (::fstatat(dir_fd_, name.c_str(), &info, 0) != 0 || !S_ISREG(info.st_mode))
-        return std::nullopt;
-    const int fd = ::openat(dir_fd_, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::optional<std::string> content;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-        static_cast<unsigned long long>(info.st_size) <= max_bytes) {
-        std::string bytes;
-        char buffer[4096];
-        bool ok = true;
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) ok = false;
-            if (n <= 0) break;
-            bytes.append(buffer, static_cast<std::size_t>(n));
-            // The file may have grown since fstat.
-            if (bytes.size() > max_bytes) {
-                ok = false;
-                break;
-            }
+    if (::fstatat(dir_fd_, name.c_str(), &info, 0) != 0 || !S_ISREG(info.st_mode)) return false;
+    const Fd fd(::openat(dir_fd_, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    std::string start;
+    // Doubling pieces: a saved game takes one read, and `enough` looks at a long file's
+    // start a few times only.
+    for (std::size_t size = std::min(FIRST_PIECE, max_bytes);;
+         size = std::min(2 * size, max_bytes)) {
+        bool ended = false;
+        if (!read_up_to(fd.get(), start, size, ended)) return false;
+        // At the bound, whether anything follows it.
+        if (!ended && start.size() == max_bytes) {
+            std::string next;
+            if (!read_up_to(fd.get(), next, 1, ended)) return false;
         }
-        if (ok) content = std::move(bytes);
+        if (enough(start, ended) || ended || start.size() == max_bytes) return true;
     }
-    ::close(fd);
-    return content;
 }

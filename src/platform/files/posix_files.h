@@ -36,8 +36,9 @@ class PosixFiles final : public Files {
     // flushed. On failure the earlier file is left as it was, and nothing else remains.
     IoResult replace_file(const std::string& name, std::string_view bytes) override;
     // Refuses anything but a regular file (directories, FIFOs and devices without
-    // blocking on them) and files longer than max_bytes.
-    std::optional<std::string> read_file(const std::string& name, std::size_t max_bytes) override;
+    // blocking on them). A file of any length is read only as far as `enough` needs.
+    bool read_file(const std::string& name, std::size_t max_bytes,
+                   const ReadEnough& enough) override;
 
   private:
     int dir_fd_;

@@ -11,6 +11,7 @@
 #include "platform/files/fd.h"
 #include "platform/files/new_file.h"
 #include "platform/files/write_all.h"
+#include "platform/services/leftovers.h"
 
 #if defined(__linux__) && __has_include(<sys/xattr.h>) && !defined(REVERSI_POSIX_ONLY)
 #include <sys/xattr.h>
@@ -201,6 +202,23 @@ void restore(int fd, const std::string& bytes) {
     if (::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0) ::fsync(fd);
 }
 
+// Writes the new bytes over the old and cuts the file to their length, or puts the old
+// bytes back when that fails. Every signal waits meanwhile, so none that ends the game
+// can leave a file of old and new bytes mixed.
+IoResult overwrite(int fd, std::string_view bytes, const std::optional<std::string>& old,
+                   const WriteCalls& calls) {
+    const leftovers::SignalsHeld held;
+    IoResult result{true, {}};
+    if (::lseek(fd, 0, SEEK_SET) != 0)
+        result = failure("seek");
+    else if (!write_all(fd, bytes, calls.write))
+        result = failure("write");
+    else if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
+        result = failure("truncate");
+    if (!result.ok && old) restore(fd, *old);
+    return result;
+}
+
 // Writes over the old file, cuts it to the new length and flushes it: its inode, links,
 // mode and owner stay as they are. The room is reserved first, so a full disk refuses
 // the save before anything is changed, where the system can reserve without changing the
@@ -215,16 +233,13 @@ IoResult write_in_place(int fd, const struct stat& info, std::string_view bytes,
         return failure("reserve");
 #endif
     const std::optional<std::string> old = old_content(fd, info);
-    IoResult result{true, {}};
-    if (::lseek(fd, 0, SEEK_SET) != 0)
-        result = failure("seek");
-    else if (!write_all(fd, bytes, calls.write))
-        result = failure("write");
-    else if (::ftruncate(fd, size) != 0)
-        result = failure("truncate");
-    else if (calls.fsync(fd) != 0)
-        result = failure("fsync");
-    if (!result.ok && old) restore(fd, *old);
+    if (IoResult written = overwrite(fd, bytes, old, calls); !written.ok) return written;
+    if (calls.fsync(fd) == 0) return {true, {}};
+    IoResult result = failure("fsync");
+    if (old) {
+        const leftovers::SignalsHeld held;
+        restore(fd, *old);
+    }
     return result;
 }
 

@@ -35,7 +35,8 @@ struct Span {
 
 // The extent of the CSI or SS3 sequence at the start of `bytes` (Escape and its second
 // byte are there). rxvt ends its Shift forms with '$' (Escape [ 2 $), which no other key
-// uses as an intermediate byte, so '$' after the parameters ends a sequence. A sequence
+// uses as an intermediate byte, so '$' after plain parameters ends a sequence; after
+// private ones ('?') it is the intermediate byte of a terminal's report. A sequence
 // is overlong once MAX_SEQUENCE bytes have come without its end, however many more are
 // there, so that how the bytes arrive never changes the keys.
 Span sequence_span(std::string_view bytes) {
@@ -47,7 +48,8 @@ Span sequence_span(std::string_view bytes) {
     }
     const std::size_t end = std::min(bytes.size(), MAX_SEQUENCE);
     while (i < end && parameter_byte(at(bytes, i))) ++i;
-    if (csi && i < end && bytes[i] == '$') return {Shape::whole, i + 1};
+    const bool private_parameters = i > 2 && bytes[2] >= '<' && bytes[2] <= '?';
+    if (csi && i < end && bytes[i] == '$' && !private_parameters) return {Shape::whole, i + 1};
     while (csi && i < end && intermediate_byte(at(bytes, i))) ++i;
     if (i == MAX_SEQUENCE) return {Shape::overlong, i};
     if (i == bytes.size()) return {Shape::incomplete, i};
@@ -168,6 +170,16 @@ std::optional<TerminalKey> csi_key(std::string_view parameters, char final) {
     return key;
 }
 
+// A terminal's answer about one of its private modes: Escape [ ? mode ; state $ y.
+std::optional<TerminalKey> mode_report_in(std::string_view sequence) {
+    constexpr std::string_view opening = "\x1B[?", closing = "$y";
+    if (!sequence.starts_with(opening) || !sequence.ends_with(closing)) return std::nullopt;
+    const std::optional<std::vector<int>> p = numeric_parameters(
+        sequence.substr(opening.size(), sequence.size() - opening.size() - closing.size()));
+    if (!p || p->size() != 2 || (*p)[1] > MODE_ALWAYS_RESET) return IGNORED;
+    return mode_report(static_cast<char32_t>((*p)[0]), static_cast<std::uint8_t>((*p)[1]));
+}
+
 // The meaning the standard forms give a whole sequence; nothing when they give none.
 std::optional<TerminalKey> standard_key(std::string_view sequence) {
     const char final = sequence.back();
@@ -177,6 +189,7 @@ std::optional<TerminalKey> standard_key(std::string_view sequence) {
         return final >= 'A' && final <= 'E' ? special_key(console_keys[final - 'A']) : IGNORED;
     }
     const std::string_view parameters = sequence.substr(2, sequence.size() - 3);
+    if (std::optional<TerminalKey> report = mode_report_in(sequence)) return report;
     if (sequence[1] == '[') return csi_key(parameters, final);
     // Escape O with parameters is a modified key from older terminals (Escape O 5 C).
     if (!parameters.empty()) return IGNORED;

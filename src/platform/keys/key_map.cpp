@@ -5,12 +5,14 @@
 
 namespace {
 
-constexpr char32_t CARRIAGE_RETURN = 13, LINE_FEED = 10, ESCAPE = 27, BACKSPACE = 8, DEL = 127;
+constexpr char32_t CARRIAGE_RETURN = 13, ESCAPE = 27, BACKSPACE = 8, DEL = 127;
 
 }  // namespace
 
 Key game_key(char32_t ch) {
-    if (ch == CARRIAGE_RETURN || ch == LINE_FEED) return character_key(KEY_ENTER);
+    // Enter is CR alone, as terminals send it; a line feed (Ctrl+J) is one more control
+    // character, which the prompt and the editor ignore.
+    if (ch == CARRIAGE_RETURN) return character_key(KEY_ENTER);
     // Code 0 is reserved for the start of an extended key.
     if (ch == 0) return extended_key(SCAN_OTHER);
     if (ch < 0x80) return character_key(static_cast<std::uint8_t>(ch));
@@ -56,7 +58,7 @@ Key game_key(SpecialKey key) {
 }
 
 std::optional<TextKey> text_key(char32_t ch) {
-    if (ch == CARRIAGE_RETURN || ch == LINE_FEED) return TextKey{TextKeyKind::enter, {}};
+    if (ch == CARRIAGE_RETURN) return TextKey{TextKeyKind::enter, {}};
     if (ch == ESCAPE) return TextKey{TextKeyKind::escape, {}};
     if (ch == BACKSPACE || ch == DEL) return TextKey{TextKeyKind::backspace, {}};
     if (ch < 0x20 || (ch >= 0x80 && ch < 0xA0)) return std::nullopt;

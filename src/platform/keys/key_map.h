@@ -8,8 +8,8 @@
 #include "platform/console.h"
 #include "platform/keys/terminal_key.h"
 
-// A typed character (a Unicode code point) as the game's keyboard delivers it: Enter as
-// 13 whether the terminal sends CR or LF, other characters by their code page 437 code.
+// A typed character (a Unicode code point) as the game's keyboard delivers it: by its
+// code page 437 code, so Enter is CR (13) and a line feed the control character 10.
 Key game_key(char32_t ch);
 // F1-F5 deliver the characters "1" to "5"; the arrows, Home, End and Delete their scan
 // codes; every other special key an extended code that the game ignores.

@@ -33,8 +33,16 @@ struct TerminalKey {
     char32_t ch = 0;
     SpecialKey special = SpecialKey::other;
     bool pasted = false;  // part of a pasted block's text, not a keystroke
+    // No key at all but the terminal's answer to a question about one of its private
+    // modes: `ch` is the mode's number and `state` what the terminal said of it.
+    bool report = false;
+    std::uint8_t state = 0;
     bool operator==(const TerminalKey&) const = default;
 };
+
+// The states a terminal reports for a mode.
+inline constexpr std::uint8_t MODE_UNKNOWN = 0, MODE_SET = 1, MODE_RESET = 2, MODE_ALWAYS_SET = 3,
+                              MODE_ALWAYS_RESET = 4;
 
 inline constexpr TerminalKey typed_key(char32_t ch) {
     return {TerminalKey::Kind::character, ch, SpecialKey::other};
@@ -44,4 +52,7 @@ inline constexpr TerminalKey typed_byte(unsigned char byte) {
 }
 inline constexpr TerminalKey special_key(SpecialKey key) {
     return {TerminalKey::Kind::special, 0, key};
+}
+inline constexpr TerminalKey mode_report(char32_t mode, std::uint8_t state) {
+    return {TerminalKey::Kind::special, mode, SpecialKey::other, false, true, state};
 }

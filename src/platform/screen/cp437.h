@@ -1,5 +1,7 @@
-// Code page 437: what each screen byte looks like in Unicode, and a plain ASCII look-alike
-// for terminals whose locale cannot show the box, shade and block characters.
+// Code page 437: what each screen byte looks like in Unicode, and the ASCII character most
+// like it, for terminals whose locale cannot show the box, shade and block characters. What
+// a byte stands for is its writer's business: the game chooses its own look-alikes
+// (TextScreen::choose_look_alike).
 #pragma once
 
 #include <cstdint>
@@ -8,7 +10,7 @@
 
 struct Cp437Glyph {
     std::string_view utf8;  // the character as UTF-8
-    char ascii;             // a look-alike that any terminal can show
+    char ascii;             // the ASCII character most like it, '?' where none is
 };
 
 const Cp437Glyph& cp437_glyph(std::uint8_t byte);

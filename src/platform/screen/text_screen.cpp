@@ -3,6 +3,14 @@
 #include <algorithm>
 #include <cassert>
 
+#include "platform/screen/cp437.h"
+
+TextScreen::TextScreen() {
+    clear();
+    for (int byte = 0; byte < 256; ++byte)
+        look_alikes_[byte] = cp437_glyph(static_cast<std::uint8_t>(byte)).ascii;
+}
+
 void TextScreen::clear() {
     for (auto& row : cells_) row.fill(' ');
     changed_.set();
@@ -38,7 +46,7 @@ void TextScreen::put(std::uint8_t byte) {
     }
     if (col_ > SCREEN_COLS) line_end();
     cells_[row_ - 1][col_ - 1] = byte;
-    changed_.set(index(row_, col_));
+    changed_.set(screen_index({row_, col_}));
     // The position may rest just past column 80; the next character wraps, as a line end
     // right after a full row must not add an empty row.
     ++col_;

@@ -18,9 +18,18 @@ struct ScreenPoint {
     bool operator==(const ScreenPoint&) const = default;
 };
 
+// A cell's place when the rows are read one after another, from 0 at row 1, column 1; and
+// the cell at such a place.
+inline constexpr int screen_index(ScreenPoint p) {
+    return (p.row - 1) * SCREEN_COLS + (p.col - 1);
+}
+inline constexpr ScreenPoint screen_point(int index) {
+    return {index / SCREEN_COLS + 1, index % SCREEN_COLS + 1};
+}
+
 class TextScreen {
   public:
-    TextScreen() { clear(); }
+    TextScreen();
 
     // Blanks every row and puts the write position at row 1, column 1.
     void clear();
@@ -39,6 +48,11 @@ class TextScreen {
     // One row as raw bytes, 80 of them.
     std::string row_bytes(int row) const;
 
+    // The plain character a byte shows as where the terminal cannot show code page 437:
+    // the code page's own look-alike, unless the writer chose another for its glyphs.
+    void choose_look_alike(std::uint8_t byte, char ascii) { look_alikes_[byte] = ascii; }
+    char look_alike(std::uint8_t byte) const { return look_alikes_[byte]; }
+
     // The terminal's own cursor, shown only while a line of text is being typed.
     void show_caret(int row, int col) { caret_ = ScreenPoint{row, col}; }
     void hide_caret() { caret_.reset(); }
@@ -53,13 +67,12 @@ class TextScreen {
     int bells_rung() const { return bells_rung_; }
 
     // Cells written since the last clear_changes, for a renderer that sends only those.
-    bool changed(int row, int col) const { return changed_[index(row, col)]; }
+    bool changed(int row, int col) const { return changed_[screen_index({row, col})]; }
     bool any_changed() const { return changed_.any(); }
     void clear_changes() { changed_.reset(); }
     void mark_all_changed() { changed_.set(); }
 
   private:
-    static int index(int row, int col) { return (row - 1) * SCREEN_COLS + (col - 1); }
     void put(std::uint8_t byte);
     void line_end();
 
@@ -69,4 +82,5 @@ class TextScreen {
     std::optional<ScreenPoint> caret_;
     int pending_bells_ = 0;
     int bells_rung_ = 0;
+    std::array<char, 256> look_alikes_{};
 };

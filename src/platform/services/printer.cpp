@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -79,6 +80,73 @@ int spawn_lp(int input_fd, pid_t& pid) {
     return rc;
 }
 
+// Written to by SIGCHLD while a wait without process descriptors lasts.
+volatile sig_atomic_t child_pipe_write = -1;
+
+void child_ended(int) {
+    const int saved_errno = errno;
+    const char byte = 0;
+    // A full pipe holds a wake-up already.
+    if (child_pipe_write >= 0 && ::write(child_pipe_write, &byte, 1) < 0) {
+    }
+    errno = saved_errno;
+}
+
+int open_process_fd(pid_t pid) {
+#ifdef SYS_pidfd_open
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+    (void)pid;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+// lp's end as a descriptor that becomes readable, for as long as the print lasts: lp's
+// own where the system has them, else a pipe that SIGCHLD writes to. The child may have
+// ended before the watch began: the wait looks with waitpid before each sleep.
+class ExitWatch {
+  public:
+    ExitWatch(pid_t pid, ChildWatch watch) {
+        if (watch == ChildWatch::process_fd) fd_ = open_process_fd(pid);
+        if (fd_ >= 0) return;
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+        fd_ = fds[0];
+        child_pipe_write = fds[1];
+        struct sigaction action {};
+        action.sa_handler = child_ended;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+        sigaction(SIGCHLD, &action, &old_);
+        piped_ = true;
+    }
+    ~ExitWatch() {
+        if (piped_) {
+            sigaction(SIGCHLD, &old_, nullptr);
+            const int write_end = child_pipe_write;
+            child_pipe_write = -1;
+            ::close(write_end);
+        }
+        if (fd_ >= 0) ::close(fd_);
+    }
+    ExitWatch(const ExitWatch&) = delete;
+    ExitWatch& operator=(const ExitWatch&) = delete;
+
+    // -1 when neither could be made: the wait then sleeps until its deadline, or a wake.
+    int fd() const { return fd_; }
+    void drain() const {
+        char buffer[64];
+        while (piped_ && ::read(fd_, buffer, sizeof buffer) > 0) {
+        }
+    }
+
+  private:
+    int fd_ = -1;
+    bool piped_ = false;
+    struct sigaction old_ {};
+};
+
 enum class Waited { done, timed_out, stopped, lost };
 
 // One wait of at most `wait_ms` for `fd` (when not -1) and the stop's descriptor. A wake
@@ -117,16 +185,18 @@ Waited send_all(int fd, std::string_view text, long long deadline, const PrintSt
     return Waited::done;
 }
 
-// Waits for the child to exit before the deadline, looking again at least every 10 ms.
-Waited wait_for_exit(pid_t pid, long long deadline, const PrintStop& stop, int& status) {
+// Waits for the child to exit before the deadline, asleep until it ends, the deadline
+// passes, a signal comes or the terminal has something.
+Waited wait_for_exit(pid_t pid, long long deadline, const PrintStop& stop, const ExitWatch& watch,
+                     int& status) {
     for (;;) {
         const pid_t r = ::waitpid(pid, &status, WNOHANG);
         if (r == pid) return Waited::done;
         if (r < 0 && errno != EINTR) return Waited::lost;
         const int wait_ms = remaining_ms(deadline);
         if (wait_ms == 0) return Waited::timed_out;
-        if (wait_once(stop, -1, 0, wait_ms < 10 ? wait_ms : 10) == Waited::stopped)
-            return Waited::stopped;
+        if (wait_once(stop, watch.fd(), POLLIN, wait_ms) == Waited::stopped) return Waited::stopped;
+        watch.drain();
     }
 }
 
@@ -161,11 +231,12 @@ IoResult LpPrinter::print(std::string_view text) {
     }
     // Non-blocking, so a spooler that stops reading cannot hold the game past the deadline.
     ::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) | O_NONBLOCK);
+    const ExitWatch watch(pid, watch_);
     bool sent = false;
     Waited waited = send_all(fds[1], text, deadline, stop_, sent);
     ::close(fds[1]);
     int status = 0;
-    if (waited != Waited::stopped) waited = wait_for_exit(pid, deadline, stop_, status);
+    if (waited != Waited::stopped) waited = wait_for_exit(pid, deadline, stop_, watch, status);
     if (waited == Waited::stopped || waited == Waited::timed_out) kill_group(pid);
     leftovers::forget_group();
     if (waited == Waited::stopped) return {false, "printing stopped: the game is ending"};

@@ -2,6 +2,7 @@
 // printout on its standard input.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string_view>
 #include <utility>
@@ -21,14 +22,20 @@ struct PrintStop {
     std::function<bool()> take_input;
 };
 
+// How the wait learns that lp has ended, with no wake-up of its own until then: from a
+// descriptor for the process where the system has them (Linux's pidfd), otherwise from
+// SIGCHLD, which writes to a pipe of the wait's own. The second can be asked for.
+enum class ChildWatch : std::uint8_t { process_fd, child_signal };
+
 // How long lp may take before it counts as hanging.
 inline constexpr int LP_TIMEOUT_MS = 5000;
 
 class LpPrinter final : public Printer {
   public:
     // A spooler that has not finished after timeout_ms is killed and counts as a failure.
-    explicit LpPrinter(int timeout_ms = LP_TIMEOUT_MS, PrintStop stop = {})
-        : timeout_ms_(timeout_ms), stop_(std::move(stop)) {}
+    explicit LpPrinter(int timeout_ms = LP_TIMEOUT_MS, PrintStop stop = {},
+                       ChildWatch watch = ChildWatch::process_fd)
+        : timeout_ms_(timeout_ms), stop_(std::move(stop)), watch_(watch) {}
     // Runs `lp` with no shell and a fixed argument list, in a session of its own without
     // the terminal; its output goes to the null device so nothing reaches the game's
     // screen. Fails when lp is missing, exits with a status
@@ -39,4 +46,5 @@ class LpPrinter final : public Printer {
   private:
     int timeout_ms_;
     PrintStop stop_;
+    ChildWatch watch_;
 };

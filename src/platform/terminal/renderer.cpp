@@ -25,7 +25,6 @@ void ScreenRenderer::start(bool utf8) {
     utf8_ = utf8;
     for (int byte = 0; byte < 256; ++byte) {
         const Cp437Glyph& glyph = cp437_glyph(static_cast<std::uint8_t>(byte));
-        ascii_cells_[byte] = static_cast<unsigned char>(glyph.ascii);
         wchar_t wide[2] = {static_cast<unsigned char>(glyph.ascii), 0};
         std::mbstate_t state{};
         wchar_t decoded = 0;
@@ -87,7 +86,7 @@ void ScreenRenderer::send_changes() {
             for (; col + n <= SCREEN_COLS && screen_.changed(row, col + n); ++n) {
                 const std::uint8_t byte = screen_.at(row, col + n);
                 wide[n] = wide_cells_[byte];
-                ascii[n] = ascii_cells_[byte];
+                ascii[n] = static_cast<unsigned char>(screen_.look_alike(byte));
             }
             if (utf8_)
                 mvadd_wchnstr(y, col - 1, wide.data(), n);
@@ -144,6 +143,6 @@ std::string ScreenRenderer::row_text(int row) const {
 
 std::string ScreenRenderer::cells_text(std::string bytes) const {
     if (utf8_) return cp437_to_utf8(bytes);
-    for (char& ch : bytes) ch = cp437_glyph(static_cast<std::uint8_t>(ch)).ascii;
+    for (char& ch : bytes) ch = screen_.look_alike(static_cast<std::uint8_t>(ch));
     return bytes;
 }

@@ -43,7 +43,6 @@ class ScreenRenderer {
     TextScreen& screen_;
     bool utf8_ = false;
     std::array<cchar_t, 256> wide_cells_{};
-    std::array<chtype, 256> ascii_cells_{};
     Layout layout_ = Layout::whole;
     bool full_redraw_ = true;
     bool caret_shown_ = false;

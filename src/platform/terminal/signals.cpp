@@ -48,8 +48,6 @@ constexpr int MAX_RESTORING_SIGNALS = 96;
 volatile std::sig_atomic_t first_ending_signal = 0;
 volatile std::sig_atomic_t resize_pending = 0;
 volatile std::sig_atomic_t continued_pending = 0;
-// A stop gave the terminal back: the game's screen is to be entered again.
-volatile std::sig_atomic_t screen_left = 0;
 // A stop that came while the screen was being drawn, taken once the drawing is done.
 volatile std::sig_atomic_t drawing = 0;
 volatile std::sig_atomic_t stop_deferred = 0;
@@ -57,11 +55,20 @@ volatile std::sig_atomic_t stop_deferred = 0;
 sigset_t ending_set;
 int wake_pipe[2] = {-1, -1};
 
-// Filled before the crash handlers are armed, read only by them.
-char restore_bytes_buffer[1024];
-std::size_t restore_bytes_length = 0;
+// Filled before the crash handlers are armed and changed only with the signals that read
+// them blocked: what leaves the game's screen, and what first takes the cursor to the
+// bottom line and clears it there.
+char leave_bytes_buffer[1024];
+std::size_t leave_bytes_length = 0;
+char bottom_line_buffer[128];
+std::size_t bottom_line_length = 0;
 struct termios restore_modes;
 volatile std::sig_atomic_t crash_restore_armed = 0;
+// The game's screen and modes are on the terminal: from the start, and again from each
+// entry after a stop that gave them back.
+volatile std::sig_atomic_t terminal_held = 0;
+// A continue came while a stop was giving the terminal back: the stop is over already.
+volatile std::sig_atomic_t continued_while_stopping = 0;
 
 // While the game's screen is up, what is written to standard error (a failed assertion's
 // message) would be drawn on it and lost with it; it is kept in a file in memory instead,
@@ -98,16 +105,24 @@ void record(int signo) {
     errno = saved_errno;
 }
 
+// Also on a terminal that is not the game's controlling one, which has no job control.
 bool in_foreground() {
-    return tcgetpgrp(STDIN_FILENO) == getpgrp();
+    const pid_t group = tcgetpgrp(STDIN_FILENO);
+    return group == getpgrp() || (group < 0 && errno == ENOTTY);
 }
 
 // Only async-signal-safe calls here and below: write, tcsetattr, tcgetpgrp, sigaction,
-// sigprocmask, raise. From the background nothing is written: the terminal is the
-// shell's, and a tcsetattr there would stop the game with SIGTTOU.
-bool put_terminal_back() {
-    if (!in_foreground()) return false;
-    write_all(STDOUT_FILENO, std::string_view(restore_bytes_buffer, restore_bytes_length));
+// sigprocmask, raise. SIGTTOU is blocked wherever this runs, so that a shell that has
+// taken the terminal back already (a launcher in the game's process group stopped on the
+// same Ctrl-Z) cannot stop the game in the middle: the terminal gets its modes and its
+// normal screen back all the same, but the cursor is moved only while the terminal is
+// still the game's.
+bool put_terminal_back(bool to_bottom) {
+    if (terminal_held == 0) return false;
+    terminal_held = 0;
+    if (to_bottom && in_foreground())
+        write_all(STDOUT_FILENO, std::string_view(bottom_line_buffer, bottom_line_length));
+    write_all(STDOUT_FILENO, std::string_view(leave_bytes_buffer, leave_bytes_length));
     tcsetattr(STDIN_FILENO, TCSANOW, &restore_modes);
     return true;
 }
@@ -147,7 +162,7 @@ void release_errors() {
 void give_back_before_death() {
     if (crash_restore_armed) {
         crash_restore_armed = 0;
-        put_terminal_back();
+        put_terminal_back(true);
     }
     release_errors();
 }
@@ -182,11 +197,14 @@ void restore_and_raise(int signo) {
 }
 
 // Stops the game the way SIGTSTP would, with the terminal given back first; the rest of
-// the game learns of the continue through continued_pending.
+// the game learns of the continue through continued_pending. A continue that came while
+// the terminal was being given back (fg typed at once, the game slow) has ended the stop
+// already, as the system drops a stop that is pending when a continue comes.
 void stop_now() {
     const int saved_errno = errno;
-    if (crash_restore_armed && put_terminal_back()) screen_left = 1;
-    raise_default(SIGTSTP);
+    continued_while_stopping = 0;
+    if (crash_restore_armed) put_terminal_back(true);
+    if (continued_while_stopping == 0) raise_default(SIGTSTP);
     // Continued: the handler comes back for the next stop.
     sigaction(SIGTSTP, &stop_action, nullptr);
     continued_pending = 1;
@@ -202,16 +220,32 @@ void stop(int) {
     stop_now();
 }
 
-// The ending signals and a stop, which would put the terminal back in the middle too.
+// The ending signals and a stop, which would put the terminal back in the middle too, and
+// SIGTTOU, which would stop the game there once the shell has the terminal.
 sigset_t giving_back_set() {
     sigset_t set = ending_set;
     sigaddset(&set, SIGTSTP);
+    sigaddset(&set, SIGTTOU);
     return set;
 }
 
+// Copies `bytes` into a buffer the handlers read, with those handlers held off meanwhile.
+void set_buffer(char* buffer, std::size_t size, std::size_t& length, std::string_view bytes) {
+    const sigset_t held = giving_back_set();
+    sigset_t previous;
+    sigprocmask(SIG_BLOCK, &held, &previous);
+    length = std::min(bytes.size(), size);
+    std::memcpy(buffer, bytes.data(), length);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// A continue also drops a stop deferred until a drawing's end: the system does the same
+// with a stop signal still pending.
 void continued(int) {
     const int saved_errno = errno;
     continued_pending = 1;
+    continued_while_stopping = 1;
+    stop_deferred = 0;
     wake();
     errno = saved_errno;
 }
@@ -227,7 +261,7 @@ bool install() {
     first_ending_signal = 0;
     resize_pending = 0;
     continued_pending = 0;
-    screen_left = 0;
+    terminal_held = 0;
     stop_deferred = 0;
     sigemptyset(&ending_set);
     for (const int signo : recorded_signals)
@@ -254,8 +288,7 @@ bool install() {
     // Caught before the terminal library starts, which then leaves the stops to us.
     stop_action = {};
     stop_action.sa_handler = stop;
-    stop_action.sa_mask = ending_set;
-    sigaddset(&stop_action.sa_mask, SIGTSTP);
+    stop_action.sa_mask = giving_back_set();
     stop_action.sa_flags = SA_RESTART;
     struct sigaction continue_action {};
     continue_action.sa_handler = continued;
@@ -269,9 +302,8 @@ bool install() {
     return true;
 }
 
-void arm_crash_restore(const std::string& restore_bytes, const termios& modes) {
-    restore_bytes_length = std::min(restore_bytes.size(), sizeof restore_bytes_buffer);
-    std::memcpy(restore_bytes_buffer, restore_bytes.data(), restore_bytes_length);
+void arm_crash_restore(const std::string& leave_bytes, const termios& modes) {
+    set_leave_bytes(leave_bytes);
     restore_modes = modes;
     restoring_count = 0;
     for (const int signo : fixed_restoring_signals) restoring_signals[restoring_count++] = signo;
@@ -280,7 +312,7 @@ void arm_crash_restore(const std::string& restore_bytes, const termios& modes) {
         restoring_signals[restoring_count++] = signo;
     struct sigaction action {};
     action.sa_handler = restore_and_raise;
-    action.sa_mask = ending_set;
+    action.sa_mask = giving_back_set();
     action.sa_flags = 0;
     for (int i = 0; i < restoring_count; ++i) {
         const int signo = restoring_signals[i];
@@ -290,6 +322,7 @@ void arm_crash_restore(const std::string& restore_bytes, const termios& modes) {
         sigaction(signo, &action, nullptr);
     }
     restoring_installed = true;
+    terminal_held = 1;
     crash_restore_armed = 1;
     hold_errors();
 #ifdef REVERSI_SANITIZED
@@ -297,8 +330,34 @@ void arm_crash_restore(const std::string& restore_bytes, const termios& modes) {
 #endif
 }
 
+void set_leave_bytes(const std::string& bytes) {
+    set_buffer(leave_bytes_buffer, sizeof leave_bytes_buffer, leave_bytes_length, bytes);
+}
+
+void set_bottom_line(const std::string& bytes) {
+    set_buffer(bottom_line_buffer, sizeof bottom_line_buffer, bottom_line_length, bytes);
+}
+
+bool give_terminal_back(bool to_bottom) {
+    return put_terminal_back(to_bottom);
+}
+
 void give_back_errors() {
     release_errors();
+}
+
+void end_by_signal(int signo) {
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    sigaction(signo, &default_action, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signo);
+    raise(signo);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    // Only a signal whose default is not to end the program could come back here.
+    _exit(128 + signo);
 }
 
 void uninstall() {
@@ -350,8 +409,8 @@ void end_drawing() {
 }
 
 bool take_screen_left() {
-    if (screen_left == 0) return false;
-    screen_left = 0;
+    if (terminal_held != 0) return false;
+    terminal_held = 1;
     return true;
 }
 

@@ -5,8 +5,9 @@
 // ends the program as it would have; every ending signal is blocked meanwhile, and the
 // first one received decides how the program ends. SIGTSTP puts the terminal back the
 // same way and stops the program; SIGCONT (after any stop) is recorded for the terminal
-// to take itself back. SIGPIPE and SIGXFSZ are ignored, so that a write that would raise
-// them fails instead.
+// to take itself back. SIGTTOU is blocked while the terminal is put back, so that it is
+// put back whole even when the shell has taken it already. SIGPIPE and SIGXFSZ are
+// ignored, so that a write that would raise them fails instead.
 #pragma once
 
 #include <string>
@@ -19,15 +20,26 @@ namespace terminal_signals {
 // false when the pipe fails. Signals that were ignored when the program started stay
 // ignored (nohup).
 bool install();
-// From now on every other ending signal writes `restore_bytes` to standard output and
-// sets the terminal modes of standard input back to `modes` before it is raised again.
-void arm_crash_restore(const std::string& restore_bytes, const termios& modes);
+// From now on every other ending signal, and a stop, gives the terminal back before it
+// acts: writes the bottom line's bytes (while the terminal is in the game's hands) and
+// `leave_bytes` to standard output, and sets the modes of standard input back to `modes`.
+void arm_crash_restore(const std::string& leave_bytes, const termios& modes);
+// What leaves the game's screen and modes, and what takes the cursor to the start of the
+// bottom line and clears it there, as the terminal's modes and size change.
+void set_leave_bytes(const std::string& bytes);
+void set_bottom_line(const std::string& bytes);
+// Gives the terminal back as a signal would (with the bottom line or not), once: false when
+// the game's screen and modes are not on it (given back already, or left by a stop).
+bool give_terminal_back(bool to_bottom);
 // From then on too, what is written to standard error while it is a terminal is held,
 // and written there once the terminal is given back: by an ending signal as above, or
 // by give_back_errors.
 void give_back_errors();
 // Puts every disposition back as install found it and closes the pipe.
 void uninstall();
+// Ends the program by `signo` with its default action, as if it had not been caught, so
+// that a shell or a script that ran the game sees it killed by that signal and stops too.
+[[noreturn]] void end_by_signal(int signo);
 
 // While the terminal is given back: every ending signal waits. release_ending lets them
 // act again, unless one was recorded first (the caller ends with its status anyway).
@@ -41,7 +53,8 @@ void end_drawing();
 // True once after each continue from a stop, whoever stopped the program.
 bool take_continued();
 // True once after a stop that gave the terminal back (not one by SIGSTOP, nor one in the
-// background), however many continues came since.
+// background), however many continues came since; the caller enters the screen again, and
+// from then on it is held.
 bool take_screen_left();
 
 // Readable when a recorded signal has arrived since the last drain.

@@ -30,6 +30,17 @@ constexpr auto POLL_LENGTH = std::chrono::milliseconds(1);
 // Ctrl-L: the screen drawn again whole, as in any full-screen program.
 constexpr TerminalKey REPAINT_KEY = typed_key(0x0C);
 
+// Some terminals turn the mouse wheel into arrow keys on the alternate screen ("alternate
+// scroll"), which would walk the board's cursor. The game asks whether the mode is set and
+// turns it off only then, so that it gives back exactly what it found; a terminal that
+// does not answer is left as it is.
+constexpr int ALTERNATE_SCROLL = 1007;
+constexpr std::string_view ASK_ALTERNATE_SCROLL = "\x1B[?1007$p";
+constexpr std::string_view ALTERNATE_SCROLL_OFF = "\x1B[?1007l";
+constexpr std::string_view ALTERNATE_SCROLL_ON = "\x1B[?1007h";
+// Shift In: G0 in use again, after a Shift Out another program left behind.
+constexpr std::string_view SHIFT_IN = "\x0F";
+
 // `bytes` without any `drop` in it.
 std::string without(std::string bytes, std::string_view drop) {
     for (std::size_t at = bytes.find(drop); at != std::string::npos; at = bytes.find(drop, at))
@@ -63,6 +74,7 @@ class CursesTerminal final : public Terminal {
     Key poll() override { return wait(1).key; }
     WaitResult wait(int max_polls) override;
     TextKey read_text_key() override;
+    std::optional<TextKey> take_text_key() override;
     bool closed() const override { return input_.closed(); }
 
     void render() override;
@@ -78,8 +90,11 @@ class CursesTerminal final : public Terminal {
   private:
     Woke next_input(std::optional<SteadyClock::time_point> deadline, TerminalKey& key);
     bool take_foreground();
-    bool give_back();
+    bool give_back(bool to_bottom);
     void stop_flow_control();
+    bool take_report(const TerminalKey& key);
+    void fit_new_size();
+    std::string leave_bytes() const;
 
     TerminalInput input_;
     ScreenRenderer renderer_;
@@ -97,6 +112,12 @@ class CursesTerminal final : public Terminal {
     // The alternate screen, entered again on a continue; the normal attributes and
     // character set, the terminal's cursor hidden and shown.
     std::string enter_screen_, plain_text_, cursor_hidden_, cursor_shown_;
+    // What leaves the game's screen; the cursor to the bottom line's start and that line
+    // cleared, which comes first, so that on a terminal without an alternate screen the
+    // shell's lines follow below the board.
+    std::string leave_screen_, clear_line_;
+    // The terminal said it turns the wheel into arrows; the game has turned that off.
+    bool wheel_turned_off_ = false;
 };
 
 void CursesTerminal::start() {
@@ -118,7 +139,13 @@ void CursesTerminal::start() {
 
     clear_bytes_ = terminfo_bytes("clear");
     enter_screen_ = terminfo_bytes("smcup");
+    leave_screen_ = terminfo_bytes("rmcup");
+    clear_line_ = terminfo_bytes("el");
+    // Not every type's normal attributes select G0 again: a Shift Out that another program
+    // left would turn the letters into line-drawing glyphs where the type has those sets.
     plain_text_ = terminfo_bytes("sgr0") + terminfo_bytes("enacs") + terminfo_bytes("rmacs");
+    if (!terminfo_bytes("enacs").empty() || !terminfo_bytes("smacs").empty())
+        plain_text_ += SHIFT_IN;
     cursor_hidden_ = terminfo_bytes("civis");
     cursor_shown_ = terminfo_bytes("cnorm");
     // The keys are read by the decoder, which knows every form, so ncurses' keypad mode is
@@ -128,10 +155,36 @@ void CursesTerminal::start() {
     // a terminal without that mode ignores the request.
     modes_on_ = without(terminfo_bytes("smkx"), "\x1B=") + terminfo_bytes_or("BE", "\x1B[?2004h");
     modes_off_ = without(terminfo_bytes("rmkx"), "\x1B>") + terminfo_bytes_or("BD", "\x1B[?2004l");
-    write_all(STDOUT_FILENO, modes_on_);
-    terminal_signals::arm_crash_restore(
-        terminfo_bytes("sgr0") + terminfo_bytes("cnorm") + modes_off_ + terminfo_bytes("rmcup"),
-        shell_modes_);
+    // Alternate scroll is a mode of the alternate screen: a type without one is not asked.
+    write_all(STDOUT_FILENO, plain_text_ + modes_on_ +
+                                 std::string(enter_screen_.empty() ? "" : ASK_ALTERNATE_SCROLL));
+    terminal_signals::arm_crash_restore(leave_bytes(), shell_modes_);
+    fit_new_size();
+}
+
+// Normal text, the terminal's cursor, the modes the game set and its screen left.
+std::string CursesTerminal::leave_bytes() const {
+    return terminfo_bytes("sgr0") + cursor_shown_ + modes_off_ +
+           std::string(wheel_turned_off_ ? ALTERNATE_SCROLL_ON : "") + leave_screen_;
+}
+
+// The size read again, and the bottom line found there.
+void CursesTerminal::fit_new_size() {
+    renderer_.take_new_size();
+    terminal_signals::set_bottom_line(terminfo_bytes("sgr0") +
+                                      terminfo_cursor_address(LINES - 1, 0) + clear_line_);
+}
+
+// A terminal's answer is no key. True when `key` was one.
+bool CursesTerminal::take_report(const TerminalKey& key) {
+    if (!key.report) return false;
+    if (key.ch == ALTERNATE_SCROLL && key.state == MODE_SET && !wheel_turned_off_) {
+        wheel_turned_off_ = true;
+        modes_on_ += ALTERNATE_SCROLL_OFF;
+        write_all(STDOUT_FILENO, ALTERNATE_SCROLL_OFF);
+        terminal_signals::set_leave_bytes(leave_bytes());
+    }
+    return true;
 }
 
 WaitResult CursesTerminal::wait(int max_polls) {
@@ -162,6 +215,28 @@ TextKey CursesTerminal::read_text_key() {
     }
 }
 
+// As next_input, without waiting and without drawing: what is decoded, then what the
+// terminal has sent meanwhile.
+std::optional<TextKey> CursesTerminal::take_text_key() {
+    for (;;) {
+        if (input_.ended() || !take_foreground()) return std::nullopt;
+        if (terminal_signals::take_resize()) {
+            fit_new_size();
+            render();
+        }
+        std::optional<TerminalKey> key = input_.next_key();
+        if (!key && input_.read_waiting()) key = input_.next_key();
+        if (!key) return std::nullopt;
+        if (*key == REPAINT_KEY) {
+            take_terminal_back();
+            continue;
+        }
+        if (take_report(*key)) continue;
+        if (renderer_.too_small()) continue;
+        if (std::optional<TextKey> text = text_key(*key)) return text;
+    }
+}
+
 // Waits for one key until the deadline, or for ever without one. Resizes are dealt with
 // on the way and the wait goes on; keys typed while the terminal is too small are
 // dropped, since the player cannot see what they would do.
@@ -171,7 +246,7 @@ Woke CursesTerminal::next_input(std::optional<SteadyClock::time_point> deadline,
         // In the background the keyboard is the shell's: a read would stop the game.
         const bool foreground = take_foreground();
         if (terminal_signals::take_resize()) {
-            renderer_.take_new_size();
+            fit_new_size();
             render();
         }
         if (std::optional<TerminalKey> decoded = input_.next_key()) {
@@ -179,6 +254,7 @@ Woke CursesTerminal::next_input(std::optional<SteadyClock::time_point> deadline,
                 take_terminal_back();
                 continue;
             }
+            if (take_report(*decoded)) continue;
             if (renderer_.too_small()) continue;
             key = *decoded;
             return Woke::input;
@@ -193,14 +269,14 @@ bool CursesTerminal::take_input_while_busy() {
     // In the background the keyboard is the shell's: a read would stop the game.
     if (!take_foreground()) return !closed();
     if (terminal_signals::take_resize()) {
-        renderer_.take_new_size();
+        fit_new_size();
         render();
     }
     if (!input_.read_waiting()) return false;
     while (std::optional<TerminalKey> key = input_.take_decoded()) {
         if (*key == REPAINT_KEY)
             take_terminal_back();
-        else
+        else if (!take_report(*key))
             input_.keep_for_later(*key);
     }
     return true;
@@ -226,7 +302,10 @@ void CursesTerminal::stop_flow_control() {
 // left it already, and curses' own leave would move the shell's cursor.
 bool CursesTerminal::take_foreground() {
     const bool continued = terminal_signals::take_continued();
-    if (!continued && !background_) return true;
+    const bool was_background = background_;
+    // Asked at every wake-up, not only after a continue: when the session's shell ends,
+    // a background job gets no hang-up, nor does a game that ignores it, and the terminal
+    // stays open while another process holds it.
     if (!controlling_) {
         background_ = false;
     } else {
@@ -240,6 +319,7 @@ bool CursesTerminal::take_foreground() {
         background_ = group != getpgrp();
     }
     if (background_) return false;
+    if (!continued && !was_background) return true;
     // After a stop by SIGSTOP, or one in the background, the game's screen is still up
     // and is not entered twice.
     if (terminal_signals::take_screen_left()) write_all(STDOUT_FILENO, enter_screen_);
@@ -251,7 +331,7 @@ void CursesTerminal::take_terminal_back() {
     tcsetattr(STDIN_FILENO, TCSANOW, &game_modes_);
     write_all(STDOUT_FILENO,
               plain_text_ + (renderer_.caret_shown() ? cursor_shown_ : cursor_hidden_) + modes_on_);
-    renderer_.take_new_size();
+    fit_new_size();
     render();
 }
 
@@ -264,39 +344,41 @@ void CursesTerminal::render() {
 
 // What was written to standard error meanwhile comes last, on the normal screen.
 void CursesTerminal::restore() {
-    give_back();
+    give_back(true);
     terminal_signals::give_back_errors();
     terminal_signals::release_ending();
 }
 
 // Puts the terminal back with every ending signal held off, so that none can cut it
 // short; restore and restore_leaving_screen let them act again once all is written.
-// False when it was already given back.
-bool CursesTerminal::give_back() {
+// The bytes are the same a signal would write: curses' own last words (a cursor move of
+// its choosing, its tcsetattr, which from the background would stop the game with
+// SIGTTOU) go nowhere. False when it was already given back.
+bool CursesTerminal::give_back(bool to_bottom) {
     if (!active_) return false;
     active_ = false;
     terminal_signals::block_ending();
-    // From the background the terminal is the shell's, and a terminal that is gone has
-    // no one to see them: curses' last words go nowhere (and its tcsetattr, failing
-    // there, cannot stop the game with SIGTTOU).
-    if (const pid_t group = tcgetpgrp(STDIN_FILENO); controlling_ && group != getpgrp()) {
-        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (null >= 0) {
-            dup2(null, STDOUT_FILENO);
-            ::close(null);
-        }
+    const int terminal = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0) {
+        dup2(null, STDOUT_FILENO);
+        ::close(null);
     }
-    curs_set(1);
     endwin();
-    write_all(STDOUT_FILENO, modes_off_);
     delscreen(curses_);
+    if (terminal >= 0) {
+        dup2(terminal, STDOUT_FILENO);
+        ::close(terminal);
+    }
+    terminal_signals::give_terminal_back(to_bottom);
     terminal_signals::uninstall();
     return true;
 }
 
+// Quit's notice stays where the game drew it, in the normal character set.
 void CursesTerminal::restore_leaving_screen() {
-    if (!give_back()) return;
-    write_all(STDOUT_FILENO, clear_bytes_ + renderer_.closing_copy());
+    if (!give_back(false)) return;
+    write_all(STDOUT_FILENO, plain_text_ + clear_bytes_ + renderer_.closing_copy());
     terminal_signals::give_back_errors();
     terminal_signals::release_ending();
 }

@@ -24,11 +24,45 @@ class Terminal : public Keyboard {
     // SIGHUP), HANGUP_STATUS when the terminal hung up, or TERMINAL_LOST_STATUS when its
     // input ended for good or failed.
     virtual std::optional<int> end_status() const = 0;
+    // The signal the run is to end by once the terminal is given back: the one that ended
+    // it, or SIGHUP when the terminal hung up, whether or not that signal came.
+    std::optional<int> end_signal() const {
+        const std::optional<int> status = end_status();
+        if (!status || *status <= 128) return std::nullopt;
+        return *status - 128;
+    }
     // For a wait that is not the keyboard's (the spooler's), when standard input is
     // readable or a signal came: takes the terminal back after a continue and fits a new
     // size, takes what the terminal sent, repaints the screen at once for Ctrl-L and
     // keeps every other key for the keyboard's next read. False once the terminal is gone.
     virtual bool take_input_while_busy() = 0;
+};
+
+// The screen is drawn while the game waits for a key; a save, a load or a print can keep
+// it waiting instead, so each brings the screen up to date first.
+class ScreenFirst final : public Files, public Printer {
+  public:
+    ScreenFirst(Terminal& terminal, Files& files, Printer& printer)
+        : terminal_(terminal), files_(files), printer_(printer) {}
+
+    IoResult replace_file(const std::string& name, std::string_view bytes) override {
+        terminal_.render();
+        return files_.replace_file(name, bytes);
+    }
+    bool read_file(const std::string& name, std::size_t max_bytes,
+                   const ReadEnough& enough) override {
+        terminal_.render();
+        return files_.read_file(name, max_bytes, enough);
+    }
+    IoResult print(std::string_view text) override {
+        terminal_.render();
+        return printer_.print(text);
+    }
+
+  private:
+    Terminal& terminal_;
+    Files& files_;
+    Printer& printer_;
 };
 
 inline constexpr int TERMINAL_LOST_STATUS = 1;

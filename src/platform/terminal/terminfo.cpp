@@ -10,9 +10,9 @@
 // After curses, whose types it uses.
 #include <term.h>
 
-std::string terminfo_bytes(const char* capability) {
-    const char* s = tigetstr(capability);
-    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
+namespace {
+
+std::string without_padding(const char* s) {
     std::string out;
     for (; *s != '\0'; ++s) {
         if (s[0] == '$' && s[1] == '<') {
@@ -25,6 +25,24 @@ std::string terminfo_bytes(const char* capability) {
         out += *s;
     }
     return out;
+}
+
+bool present(const char* s) {
+    return s != nullptr && s != reinterpret_cast<const char*>(-1);
+}
+
+}  // namespace
+
+std::string terminfo_bytes(const char* capability) {
+    const char* s = tigetstr(capability);
+    return present(s) ? without_padding(s) : std::string();
+}
+
+std::string terminfo_cursor_address(int row, int col) {
+    char* cup = tigetstr("cup");
+    if (!present(cup)) return {};
+    const char* s = tiparm(cup, row, col);
+    return s != nullptr ? without_padding(s) : std::string();
 }
 
 std::string terminfo_bytes_or(const char* capability, const char* standard) {

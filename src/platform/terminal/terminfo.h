@@ -9,6 +9,8 @@
 // type lacks it.
 std::string terminfo_bytes(const char* capability);
 std::string terminfo_bytes_or(const char* capability, const char* standard);
+// The cursor moved to `row` and `col` (from 0), as the type addresses it.
+std::string terminfo_cursor_address(int row, int col);
 
 // The lack of descriptors or memory behind a failure of the terminal library, which reports
 // only that it found no terminal type (and leaves errno at its last path tried); 0 when

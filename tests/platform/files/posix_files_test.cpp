@@ -7,9 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "support/temp_dir.h"
 
@@ -152,7 +156,28 @@ TEST(PosixFiles, AFileWrittenInPlaceIsFlushedToo) {
     EXPECT_EQ(seen.data_flushes, 1);
 }
 
-TEST(PosixFiles, ReadsRegularFilesOnlyAndWithinTheBound) {
+// What a read hands over last: the start of the file and whether it is all of it;
+// nothing when the file cannot be read. `enough` once this many bytes have come.
+struct FileStart {
+    std::string start;
+    bool whole = false;
+    int looks = 0;
+    bool operator==(const FileStart&) const = default;
+};
+std::optional<FileStart> read_start(PosixFiles& files, const std::string& name,
+                                    std::size_t max_bytes, std::size_t enough_at = SIZE_MAX) {
+    FileStart got;
+    const bool readable = files.read_file(name, max_bytes, [&](std::string_view start, bool whole) {
+        got.start = start;
+        got.whole = whole;
+        ++got.looks;
+        return start.size() >= enough_at;
+    });
+    if (!readable) return std::nullopt;
+    return got;
+}
+
+TEST(PosixFiles, ReadsRegularFilesOnlyAndUpToTheBound) {
     TempDir dir;
     PosixFiles files(dir.path().string());
     dir.write("GAME.BRD", "0,1,2");
@@ -164,17 +189,41 @@ TEST(PosixFiles, ReadsRegularFilesOnlyAndWithinTheBound) {
     ASSERT_EQ(mkfifo(dir.file("FIFO").c_str(), 0644), 0);
     ASSERT_EQ(symlink(dir.file("GAME.BRD").c_str(), dir.file("LINK").c_str()), 0);
 
-    EXPECT_EQ(files.read_file("GAME.BRD", 100), "0,1,2");
-    EXPECT_EQ(files.read_file("LINK", 100), "0,1,2");
-    EXPECT_EQ(files.read_file("EXACT", 100), std::string(100, 'x'));
-    EXPECT_EQ(files.read_file("EMPTY", 100), "");
-    EXPECT_EQ(files.read_file("LONGER", 100), std::nullopt);
-    EXPECT_EQ(files.read_file("MISSING", 100), std::nullopt);
-    EXPECT_EQ(files.read_file("DIR", 100), std::nullopt);
-    EXPECT_EQ(files.read_file("FIFO", 100), std::nullopt);
-    EXPECT_EQ(files.read_file("/dev/zero", 100), std::nullopt);
-    EXPECT_EQ(files.read_file("", 100), std::nullopt);
-    EXPECT_EQ(files.read_file(std::string("GAME.BRD\0x", 10), 100), std::nullopt);
+    EXPECT_EQ(read_start(files, "GAME.BRD", 100), (FileStart{"0,1,2", true, 1}));
+    EXPECT_EQ(read_start(files, "LINK", 100), (FileStart{"0,1,2", true, 1}));
+    EXPECT_EQ(read_start(files, "EXACT", 100), (FileStart{std::string(100, 'x'), true, 1}));
+    EXPECT_EQ(read_start(files, "EMPTY", 100), (FileStart{"", true, 1}));
+    // Longer than the bound: its start, and no refusal for the length alone.
+    EXPECT_EQ(read_start(files, "LONGER", 100), (FileStart{std::string(100, 'x'), false, 1}));
+    for (const char* refused : {"MISSING", "DIR", "FIFO", "/dev/zero", ""})
+        EXPECT_EQ(read_start(files, refused, 100), std::nullopt) << refused;
+    EXPECT_EQ(read_start(files, std::string("GAME.BRD\0x", 10), 100), std::nullopt);
+}
+
+// A long file is read in growing pieces from its start and no further than needed.
+TEST(PosixFiles, ReadsALongFileOnlyAsFarAsNeeded) {
+    TempDir dir;
+    PosixFiles files(dir.path().string());
+    std::string long_text;
+    for (int i = 0; i < 3 * 1024 * 1024; ++i) long_text += static_cast<char>('a' + i % 26);
+    dir.write("LONG", long_text);
+
+    const std::optional<FileStart> first = read_start(files, "LONG", 1024 * 1024, 1);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->looks, 1);
+    EXPECT_EQ(first->start, long_text.substr(0, 4096));
+    EXPECT_FALSE(first->whole);
+
+    const std::optional<FileStart> to_the_bound = read_start(files, "LONG", 1024 * 1024);
+    ASSERT_TRUE(to_the_bound);
+    EXPECT_EQ(to_the_bound->start, long_text.substr(0, 1024 * 1024));
+    EXPECT_FALSE(to_the_bound->whole);
+    EXPECT_LE(to_the_bound->looks, 10) << "the start is looked at once per doubled piece";
+
+    const std::optional<FileStart> all = read_start(files, "LONG", 4 * 1024 * 1024);
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->start, long_text);
+    EXPECT_TRUE(all->whole);
 }
 
 }  // namespace

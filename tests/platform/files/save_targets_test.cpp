@@ -30,6 +30,7 @@
 
 #include "platform/files/file_tree.h"
 #include "platform/files/posix_files.h"
+#include "support/as_nobody.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -415,16 +416,6 @@ struct Stage {
     }
 };
 
-// The first directory on the way to the scratch directories (TMPDIR) that users other than
-// its owner may not pass through, if any.
-std::optional<fs::path> closed_to_others() {
-    for (fs::path dir = fs::temp_directory_path();; dir = dir.parent_path()) {
-        struct stat st {};
-        if (stat(dir.c_str(), &st) == 0 && (st.st_mode & S_IXOTH) == 0) return dir;
-        if (dir == dir.root_path() || dir.empty()) return std::nullopt;
-    }
-}
-
 class SaveTargets : public testing::TestWithParam<Who> {
   protected:
     void SetUp() override {
@@ -435,7 +426,8 @@ class SaveTargets : public testing::TestWithParam<Who> {
             other_ = NOBODY;
         } else {
             // As root the child becomes nobody; anyone else already is unprivileged.
-            if (const auto closed = root ? closed_to_others() : std::nullopt)
+            if (const auto closed =
+                    root ? closed_to_others(fs::temp_directory_path()) : std::nullopt)
                 GTEST_SKIP() << "nobody cannot reach the scratch directories: " << *closed
                              << " is closed to other users";
             saver_ = root ? NOBODY : current_ids();

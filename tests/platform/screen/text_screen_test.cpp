@@ -140,4 +140,17 @@ TEST(TextScreen, RecordsOnlyTheCellsWrittenSinceTheChangesWereTaken) {
     EXPECT_TRUE(screen.changed(1, 1) && screen.changed(25, 80));
 }
 
+// A plain terminal shows the code page's look-alike unless the writer chose its own, and
+// the choice outlives a clear.
+TEST(TextScreen, ShowsTheChosenLookAlikesOnAPlainTerminal) {
+    TextScreen screen;
+    EXPECT_EQ(screen.look_alike('A'), 'A');
+    EXPECT_EQ(screen.look_alike(0xC9), '+') << "box drawings double down and right";
+    EXPECT_EQ(screen.look_alike(0xB0), '?') << "light shade: no ASCII character is like it";
+    screen.choose_look_alike(0xB0, 'O');
+    screen.clear();
+    EXPECT_EQ(screen.look_alike(0xB0), 'O');
+    EXPECT_EQ(screen.look_alike(0xB2), '?') << "only the chosen byte changes";
+}
+
 }  // namespace

@@ -92,6 +92,16 @@ TEST(LpPrinter, FailuresAreReportedNotFatal) {
     EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
+// An lp that took the whole printout and then died of a signal did not print it, even
+// though its status's exit byte reads 0.
+TEST(LpPrinter, AnLpEndedByASignalAfterReadingEverythingFailed) {
+    for (const char* signal_name : {"KILL", "TERM", "SEGV", "ABRT", "HUP"}) {
+        SCOPED_TRACE(signal_name);
+        FakeLp lp(std::string("cat > /dev/null; kill -") + signal_name + " $$; exit 0");
+        EXPECT_FALSE(LpPrinter().print(PRINTOUT).ok);
+    }
+}
+
 // True once `pid` has ended: gone, or dead and waiting for its parent to collect it
 // (a child lp left behind is reaped by whoever adopts it, not by the game).
 bool ended(pid_t pid) {

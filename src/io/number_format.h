@@ -1,4 +1,5 @@
-// The common number format: a sign position (blank, or "-"), the digits, one trailing blank.
+// How the game writes a number, on the screen and in the printout alike: a sign position
+// (blank, or "-"), the digits, one trailing blank.
 #pragma once
 
 #include <string>
