@@ -226,8 +226,8 @@ IoResult overwrite(int fd, std::string_view bytes, const std::optional<std::stri
 // the old bytes.
 IoResult write_in_place(int fd, const struct stat& info, std::string_view bytes,
                         const WriteCalls& calls) {
-    const off_t size = static_cast<off_t>(bytes.size());
 #if defined(FALLOC_FL_KEEP_SIZE) && !defined(REVERSI_POSIX_ONLY)
+    const off_t size = static_cast<off_t>(bytes.size());
     if (info.st_size < size && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
         errno != EOPNOTSUPP)
         return failure("reserve");
