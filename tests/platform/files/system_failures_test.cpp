@@ -35,6 +35,13 @@ bool is_temporary_name(const std::string& name) {
     return name.substr(5, 12).find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
+// The POSIX-only build makes no unnamed files and sees no extended attributes.
+#ifdef REVERSI_POSIX_ONLY
+constexpr bool POSIX_ONLY = true;
+#else
+constexpr bool POSIX_ONLY = false;
+#endif
+
 // The errors open(2) gives for O_TMPFILE where the file system or the kernel has no
 // unnamed files; the save then writes a named temporary instead.
 const int NO_UNNAMED_FILES[] = {EOPNOTSUPP, EISDIR, EINVAL};
@@ -60,6 +67,7 @@ TEST(SaveOnTheSystem, EachErrorForUnnamedFilesFallsBackToANamedTemporary) {
 
 // Any other error is the save's failure: nothing is made under another name.
 TEST(SaveOnTheSystem, OtherErrorsForTheUnnamedFileFailTheSave) {
+    if (POSIX_ONLY) GTEST_SKIP() << "no unnamed files in the POSIX-only build";
     for (const int error : {ENOSPC, EMFILE, EIO, EDQUOT}) {
         for (const bool existing : {false, true}) {
             SCOPED_TRACE(std::string(strerrorname_np(error)) + (existing ? ", over a file" : ""));
@@ -97,6 +105,7 @@ TEST(SaveOnTheSystem, AFailingFinalRenameOrLinkLeavesWhatWasThere) {
         {"unnamed file linked to its temporary name", true, true, 0, ENOSPC},
     };
     for (const auto& c : cases) {
+        if (c.unnamed && POSIX_ONLY) continue;
         SCOPED_TRACE(c.name);
         const Injecting injecting;
         if (!c.unnamed) injected::unnamed_open_error = EOPNOTSUPP;
@@ -140,6 +149,7 @@ std::string access_list() {
 // A file carrying what a new file would not have is written in place: the same file,
 // with its attribute, holds the new game.
 TEST(SaveOnTheSystem, AFileWithAnAccessListOrAttributeIsWrittenInPlace) {
+    if (POSIX_ONLY) GTEST_SKIP() << "the POSIX-only build sees no extended attributes";
     const struct {
         const char* name;
         const char* attribute;
