@@ -123,6 +123,32 @@ TEST(CrashPath, HeldStandardErrorPastItsBoundShowsItsEnds) {
     EXPECT_LT(shown.size(), 70'000U);
 }
 
+// Bytes that will not be shown take no memory for long: written to the game's standard
+// error from outside, they are given back once the game waits for a key again.
+TEST(CrashPath, HeldStandardErrorGivesBackTheMemoryOfWhatIsNotShown) {
+    PtyDriver pty({REVERSI_BINARY}, {"TERM=xterm", "LANG=C.UTF-8", "PATH=/usr/bin:/bin"});
+    ASSERT_TRUE(pty.read_until(0, {"Command Letter"}));
+    const std::string held = "/proc/" + std::to_string(pty.child()) + "/fd/2";
+    const int fd = open(held.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << held;
+    const std::string chunk(1 << 20, 'y');
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(write(fd, chunk.data(), chunk.size()), static_cast<ssize_t>(chunk.size()));
+    close(fd);
+    const auto allocated = [&] {
+        struct stat status {};
+        return stat(held.c_str(), &status) == 0 ? status.st_blocks * 512 : -1;
+    };
+    ASSERT_GT(allocated(), 9 << 20) << "held whole until the game waits";
+    pty.type("\x1b[C");
+    EXPECT_TRUE(eventually("the memory given back", [&] {
+        pty.read_some(10);
+        return allocated() < 256 * 1024;
+    })) << allocated() << " bytes still allocated";
+    pty.type("q");
+    EXPECT_EQ(pty.wait_status(), 0);
+}
+
 // A terminal whose capabilities make the restore longer than any fixed buffer would hold
 // gets it whole from a signal, up to its very last byte.
 TEST(CrashPath, ARestoreOfAnyLengthIsWrittenWhole) {
