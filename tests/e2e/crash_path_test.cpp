@@ -52,8 +52,8 @@ class FailingGame {
         : fifo_(dir_.path() + "/fifo"),
           made_(!dir_.path().empty() && mkfifo(fifo_.c_str(), 0600) == 0),
           pty_({REVERSI_FAILING_ASSERTION_BINARY},
-               {"TERM=xterm", "LANG=C.UTF-8", "PATH=/usr/bin:/bin", "REVERSI_ASSERT_FIFO=" + fifo_}) {
-    }
+               {"TERM=xterm", "LANG=C.UTF-8", "PATH=/usr/bin:/bin",
+                "REVERSI_ASSERT_FIFO=" + fifo_}) {}
 
     testing::AssertionResult at_prompt() {
         if (!made_) return testing::AssertionFailure() << "no FIFO";
@@ -141,10 +141,12 @@ TEST(CrashPath, HeldStandardErrorGivesBackTheMemoryOfWhatIsNotShown) {
     };
     ASSERT_GT(allocated(), 9 << 20) << "held whole until the game waits";
     pty.type("\x1b[C");
-    EXPECT_TRUE(eventually("the memory given back", [&] {
-        pty.read_some(10);
-        return allocated() < 256 * 1024;
-    })) << allocated() << " bytes still allocated";
+    EXPECT_TRUE(eventually("the memory given back",
+                           [&] {
+                               pty.read_some(10);
+                               return allocated() < 256 * 1024;
+                           }))
+        << allocated() << " bytes still allocated";
     pty.type("q");
     EXPECT_EQ(pty.wait_status(), 0);
 }

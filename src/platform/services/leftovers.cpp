@@ -23,7 +23,8 @@ char temporary_name[64];
 SignalsHeld::SignalsHeld() {
     sigset_t all;
     sigfillset(&all);
-    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) sigdelset(&all, fault);
+    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS})
+        sigdelset(&all, fault);
     sigprocmask(SIG_BLOCK, &all, &previous_);
 }
 

@@ -31,8 +31,8 @@ using SetModes = int (*)(int, int, const termios*);
 const auto real_tcsetattr = reinterpret_cast<SetModes>(dlsym(RTLD_NEXT, "tcsetattr"));
 std::atomic<bool> fault_armed{false};
 // A page that faults when written: a real SIGSEGV, which no sanitizer reports first.
-volatile char* const no_access = static_cast<volatile char*>(
-    mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+volatile char* const no_access =
+    static_cast<volatile char*>(mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
 
 const pthread_t main_thread = pthread_self();
 

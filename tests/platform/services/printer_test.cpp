@@ -107,8 +107,9 @@ TEST(LpPrinter, AnLpEndedByASignalAfterReadingEverythingFailed) {
 // what a launcher left ignored), lp starts with every signal at its default and none
 // blocked, as a program started from a shell expects.
 TEST(LpPrinter, LpStartsWithEverySignalAtItsDefault) {
-    FakeLp lp("cat > /dev/null; grep -E '^Sig(Ign|Blk):' /proc/$$/status > \"$(dirname "
-              "\"$0\")/signals\"");
+    FakeLp lp(
+        "cat > /dev/null; grep -E '^Sig(Ign|Blk):' /proc/$$/status > \"$(dirname "
+        "\"$0\")/signals\"");
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
