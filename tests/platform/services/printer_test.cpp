@@ -107,8 +107,9 @@ TEST(LpPrinter, AnLpEndedByASignalAfterReadingEverythingFailed) {
 // what a launcher left ignored), lp starts with every signal at its default and none
 // blocked, as a program started from a shell expects.
 TEST(LpPrinter, LpStartsWithEverySignalAtItsDefault) {
+    // Read by lp's own process (a shell holds every signal for a moment while it waits).
     FakeLp lp(
-        "cat > /dev/null; grep -E '^Sig(Ign|Blk):' /proc/$$/status > \"$(dirname "
+        "cat > /dev/null; exec grep -E '^Sig(Ign|Blk):' /proc/self/status > \"$(dirname "
         "\"$0\")/signals\"");
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
