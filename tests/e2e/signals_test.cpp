@@ -59,7 +59,10 @@ TEST(Signals, EveryEndingSignalRestoresTheTerminalAndEndsTheGameByIt) {
 // Ctrl-\ pressed again and again while the game is busy drawing: the later ones arrive
 // while the first one is putting the terminal back, and must not cut that short.
 TEST(Signals, ABurstOfQuitsWhileDrawingRestoresTheTerminalAndEndsByTheFirst) {
-    TmuxSession tmux(game_command());
+    // The last of them may come after the game has ended and the shell's modes are back:
+    // each then flushes what the terminal has not yet shown, the shell's line with the
+    // exit status too, unless the modes say not to flush.
+    TmuxSession tmux("stty noflsh; " + game_command());
     ASSERT_TRUE(tmux.wait_for("first prompt", at_prompt));
     // Thousands of arrows, in pieces tmux takes in one command each.
     std::string paste;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <initializer_list>
 
 namespace leftovers {
 namespace {
@@ -17,9 +18,13 @@ char temporary_name[64];
 
 }  // namespace
 
+// The faults an instruction raises stay deliverable: blocked, the system would end the
+// program at once, without the handler that gives the terminal back.
 SignalsHeld::SignalsHeld() {
     sigset_t all;
     sigfillset(&all);
+    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS})
+        sigdelset(&all, fault);
     sigprocmask(SIG_BLOCK, &all, &previous_);
 }
 

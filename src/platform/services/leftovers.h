@@ -8,9 +8,9 @@
 
 namespace leftovers {
 
-// Every signal that can be held, held from here to the end of the scope: what is started
-// and its record come into being together, so no ending signal finds the one without
-// the other.
+// Every signal that can be held but the synchronous faults, held from here to the end of
+// the scope: what is started and its record come into being together, so no ending
+// signal finds the one without the other.
 class SignalsHeld {
   public:
     SignalsHeld();
@@ -22,7 +22,8 @@ class SignalsHeld {
     sigset_t previous_;
 };
 
-// The spooler's process group, to be killed whole; forgotten once it is reaped.
+// The spooler's process group, to be killed whole; forgotten before it is reaped, while
+// its number cannot name another group.
 void watch_group(pid_t group);
 void forget_group();
 // A temporary file named `name` (at most 63 bytes) in the directory open on `dir_fd`, to

@@ -53,8 +53,8 @@ class SigpipeIgnored {
 // a controlling terminal: a spooler that opens /dev/tty (to ask for a password) can then
 // neither scramble the game's screen nor take its keys, and it stays out of the
 // terminal's signals. Its process group is its own number, so that it and whatever it
-// starts can be killed together. It gets SIGPIPE back at its default and no blocked
-// signals.
+// starts can be killed together. It gets every signal back at its default (the game
+// ignores SIGPIPE and SIGXFSZ, and a launcher may have ignored more) and none blocked.
 int spawn_lp(int input_fd, pid_t& pid) {
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attr;
@@ -65,8 +65,7 @@ int spawn_lp(int input_fd, pid_t& pid) {
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     sigset_t none, defaults;
     sigemptyset(&none);
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
+    sigfillset(&defaults);
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setflags(&attr,
@@ -185,13 +184,25 @@ Waited send_all(int fd, std::string_view text, long long deadline, const PrintSt
     return Waited::done;
 }
 
+// The child has ended: the group is forgotten while the child is still a zombie, so that
+// no signal handler can kill a group that has its number after it is reaped.
+void reap(pid_t pid, int& status) {
+    leftovers::forget_group();
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
 // Waits for the child to exit before the deadline, asleep until it ends, the deadline
-// passes, a signal comes or the terminal has something.
+// passes, a signal comes or the terminal has something. A child that exited is reaped.
 Waited wait_for_exit(pid_t pid, long long deadline, const PrintStop& stop, const ExitWatch& watch,
                      int& status) {
     for (;;) {
-        const pid_t r = ::waitpid(pid, &status, WNOHANG);
-        if (r == pid) return Waited::done;
+        siginfo_t info{};
+        const int r = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+        if (r == 0 && info.si_pid == pid) {
+            reap(pid, status);
+            return Waited::done;
+        }
         if (r < 0 && errno != EINTR) return Waited::lost;
         const int wait_ms = remaining_ms(deadline);
         if (wait_ms == 0) return Waited::timed_out;
@@ -205,8 +216,7 @@ Waited wait_for_exit(pid_t pid, long long deadline, const PrintStop& stop, const
 void kill_group(pid_t pid) {
     ::kill(-pid, SIGKILL);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    reap(pid, status);
 }
 
 }  // namespace

@@ -43,7 +43,18 @@ constexpr std::array fixed_restoring_signals{
 // Writes that would raise these fail with an error instead (EPIPE, EFBIG), which the
 // printer and the files report like any other failure.
 constexpr std::array ignored_signals{SIGPIPE, SIGXFSZ};
+// Raised by the instruction that faults: blocked, the system would end the program at once
+// without a handler, so they stay deliverable while the terminal is put back, and a fault
+// there puts it back again.
+constexpr std::array synchronous_faults{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
 constexpr int MAX_RESTORING_SIGNALS = 96;
+// The handlers run here, so that a stack overflow still puts the terminal back. Room for
+// them and for what a sanitizer adds to their frames.
+constexpr std::size_t ALTERNATE_STACK_SIZE = 128 * 1024;
+// Held standard error past this is shown by its first and last parts and a line that
+// says how many bytes between them were left out.
+constexpr off_t HELD_ERRORS_HEAD = 32 * 1024;
+constexpr off_t HELD_ERRORS_TAIL = 32 * 1024;
 
 volatile std::sig_atomic_t first_ending_signal = 0;
 volatile std::sig_atomic_t resize_pending = 0;
@@ -51,22 +62,32 @@ volatile std::sig_atomic_t continued_pending = 0;
 // A stop that came while the screen was being drawn, taken once the drawing is done.
 volatile std::sig_atomic_t drawing = 0;
 volatile std::sig_atomic_t stop_deferred = 0;
-// Every signal that ends the game, blocked while the terminal is being put back.
+// Every signal that ends the game but the synchronous faults, blocked while the terminal
+// is being put back.
 sigset_t ending_set;
 int wake_pipe[2] = {-1, -1};
 
-// Filled before the crash handlers are armed and changed only with the signals that read
-// them blocked: what leaves the game's screen, and what first takes the cursor to the
-// bottom line and clears it there.
-char leave_bytes_buffer[1024];
-std::size_t leave_bytes_length = 0;
-char bottom_line_buffer[128];
-std::size_t bottom_line_length = 0;
+// Bytes a handler writes, as long as the terminal's capabilities make them: grown outside
+// any handler, never shrunk, and changed only with the signals that read them blocked.
+struct HandlerBytes {
+    char* data = nullptr;
+    std::size_t length = 0;
+    std::size_t capacity = 0;
+};
+// What leaves the game's screen, and what first takes the cursor to the bottom line and
+// clears it there.
+HandlerBytes leave_bytes_buffer;
+HandlerBytes bottom_line_buffer;
 struct termios restore_modes;
 volatile std::sig_atomic_t crash_restore_armed = 0;
-// The game's screen and modes are on the terminal: from the start, and again from each
-// entry after a stop that gave them back.
-volatile std::sig_atomic_t terminal_held = 0;
+// HELD while the game's screen and modes are on the terminal: from the start, and again
+// from each entry after a stop that gave them back. GIVING_BACK while they are being put
+// back, so that a fault in the middle puts them back again.
+enum : int { GIVEN_BACK = 0, HELD = 1, GIVING_BACK = 2 };
+volatile std::sig_atomic_t terminal_held = GIVEN_BACK;
+alignas(16) char alternate_stack[ALTERNATE_STACK_SIZE];
+stack_t previous_stack{};
+bool stack_installed = false;
 // A continue came while a stop was giving the terminal back: the stop is over already.
 volatile std::sig_atomic_t continued_while_stopping = 0;
 
@@ -117,13 +138,21 @@ bool in_foreground() {
 // same Ctrl-Z) cannot stop the game in the middle: the terminal gets its modes and its
 // normal screen back all the same, but the cursor is moved only while the terminal is
 // still the game's.
+std::string_view view(const HandlerBytes& bytes) {
+    return {bytes.data == nullptr ? "" : bytes.data, bytes.length};
+}
+
+// A fault while it runs (the only signal not held off) comes back here from its own
+// handler, which writes what leaves the screen and sets the modes again.
 bool put_terminal_back(bool to_bottom) {
-    if (terminal_held == 0) return false;
-    terminal_held = 0;
-    if (to_bottom && in_foreground())
-        write_all(STDOUT_FILENO, std::string_view(bottom_line_buffer, bottom_line_length));
-    write_all(STDOUT_FILENO, std::string_view(leave_bytes_buffer, leave_bytes_length));
+    const int state = terminal_held;
+    if (state == GIVEN_BACK) return false;
+    terminal_held = GIVING_BACK;
+    if (state == HELD && to_bottom && in_foreground())
+        write_all(STDOUT_FILENO, view(bottom_line_buffer));
+    write_all(STDOUT_FILENO, view(leave_bytes_buffer));
     tcsetattr(STDIN_FILENO, TCSANOW, &restore_modes);
+    terminal_held = GIVEN_BACK;
     return true;
 }
 
@@ -141,8 +170,34 @@ void hold_errors() {
     held_errors_fd = held;
 }
 
+// Writes the held bytes from `from` up to `to` to standard error.
+void copy_held(int held, off_t from, off_t to) {
+    char buffer[512];
+    for (off_t at = from; at < to;) {
+        const auto want = static_cast<std::size_t>(std::min<off_t>(to - at, sizeof buffer));
+        const ssize_t n = pread(held, buffer, want, at);
+        if (n <= 0) return;
+        write_all(STDERR_FILENO, std::string_view(buffer, static_cast<std::size_t>(n)));
+        at += n;
+    }
+}
+
+// The count of bytes left out, on a line of its own; no formatting call is safe here.
+void write_left_out(off_t count, bool line_open) {
+    char digits[24];
+    std::size_t start = sizeof digits;
+    do {
+        digits[--start] = static_cast<char>('0' + count % 10);
+        count /= 10;
+    } while (count > 0 && start > 0);
+    if (line_open) write_all(STDERR_FILENO, "\n");
+    write_all(STDERR_FILENO, "[");
+    write_all(STDERR_FILENO, std::string_view(digits + start, sizeof digits - start));
+    write_all(STDERR_FILENO, " bytes of standard error left out]\n");
+}
+
 // Async-signal-safe: puts standard error back and writes there what it held, from the
-// start whatever the offset of the writes.
+// start whatever the offset of the writes; past the bound, its first and last parts.
 void release_errors() {
     const int held = held_errors_fd;
     const int real = real_errors_fd;
@@ -151,18 +206,26 @@ void release_errors() {
     real_errors_fd = -1;
     dup2(real, STDERR_FILENO);
     close(real);
-    char buffer[512];
-    off_t at = 0;
-    for (ssize_t n; (n = pread(held, buffer, sizeof buffer, at)) > 0; at += n) {
-        write_all(STDERR_FILENO, std::string_view(buffer, static_cast<std::size_t>(n)));
+    struct stat status {};
+    const off_t size = fstat(held, &status) == 0 ? status.st_size : 0;
+    if (size <= HELD_ERRORS_HEAD + HELD_ERRORS_TAIL) {
+        copy_held(held, 0, size);
+    } else {
+        copy_held(held, 0, HELD_ERRORS_HEAD);
+        char last = '\n';
+        const bool line_open = pread(held, &last, 1, HELD_ERRORS_HEAD - 1) == 1 && last != '\n';
+        write_left_out(size - HELD_ERRORS_HEAD - HELD_ERRORS_TAIL, line_open);
+        copy_held(held, size - HELD_ERRORS_TAIL, size);
     }
     close(held);
 }
 
+// The flag is cleared only once the terminal is back, so that a fault while it is being
+// put back finds it still to do.
 void give_back_before_death() {
     if (crash_restore_armed) {
-        crash_restore_armed = 0;
         put_terminal_back(true);
+        crash_restore_armed = 0;
     }
     release_errors();
 }
@@ -186,9 +249,9 @@ bool is_fault(int signo) {
            signo == SIGABRT || signo == SIGTRAP || signo == SIGSYS;
 }
 
-// Runs with every ending signal blocked, so that a burst of them (Ctrl-\ pressed again
-// and again) cannot cut the restore short; the first to arrive ends the game. A fault
-// ends it by itself, as it would have.
+// Runs with every ending signal but the faults blocked, so that a burst of them (`Ctrl-\`
+// again and again) cannot cut the restore short; the first to arrive ends the game. A
+// fault ends it by itself, as it would have.
 void restore_and_raise(int signo) {
     leftovers::take_away();
     give_back_before_death();
@@ -229,14 +292,24 @@ sigset_t giving_back_set() {
     return set;
 }
 
-// Copies `bytes` into a buffer the handlers read, with those handlers held off meanwhile.
-void set_buffer(char* buffer, std::size_t size, std::size_t& length, std::string_view bytes) {
+// Copies `bytes` whole into a buffer the handlers read, with those handlers held off
+// meanwhile; a longer one is made first, and the old one freed once none can read it.
+void set_buffer(HandlerBytes& buffer, std::string_view bytes) {
+    char* grown = bytes.size() > buffer.capacity ? new char[bytes.size()] : nullptr;
     const sigset_t held = giving_back_set();
     sigset_t previous;
     sigprocmask(SIG_BLOCK, &held, &previous);
-    length = std::min(bytes.size(), size);
-    std::memcpy(buffer, bytes.data(), length);
+    char* old = nullptr;
+    if (grown != nullptr) {
+        buffer.length = 0;
+        old = buffer.data;
+        buffer.data = grown;
+        buffer.capacity = bytes.size();
+    }
+    std::memcpy(buffer.data, bytes.data(), bytes.size());
+    buffer.length = bytes.size();
     sigprocmask(SIG_SETMASK, &previous, nullptr);
+    delete[] old;
 }
 
 // A continue also drops a stop deferred until a drawing's end: the system does the same
@@ -261,13 +334,14 @@ bool install() {
     first_ending_signal = 0;
     resize_pending = 0;
     continued_pending = 0;
-    terminal_held = 0;
+    terminal_held = GIVEN_BACK;
     stop_deferred = 0;
     sigemptyset(&ending_set);
     for (const int signo : recorded_signals)
         if (signo != SIGWINCH) sigaddset(&ending_set, signo);
     for (const int signo : fixed_restoring_signals) sigaddset(&ending_set, signo);
     for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo) sigaddset(&ending_set, signo);
+    for (const int signo : synchronous_faults) sigdelset(&ending_set, signo);
     struct sigaction action {};
     action.sa_handler = record;
     action.sa_mask = ending_set;
@@ -310,10 +384,14 @@ void arm_crash_restore(const std::string& leave_bytes, const termios& modes) {
     for (int signo = SIGRTMIN; signo <= SIGRTMAX && restoring_count < MAX_RESTORING_SIGNALS;
          ++signo)
         restoring_signals[restoring_count++] = signo;
+    stack_t stack{};
+    stack.ss_sp = alternate_stack;
+    stack.ss_size = sizeof alternate_stack;
+    stack_installed = sigaltstack(&stack, &previous_stack) == 0;
     struct sigaction action {};
     action.sa_handler = restore_and_raise;
     action.sa_mask = giving_back_set();
-    action.sa_flags = 0;
+    action.sa_flags = SA_ONSTACK;
     for (int i = 0; i < restoring_count; ++i) {
         const int signo = restoring_signals[i];
         sigaction(signo, nullptr, &previous_restoring[i]);
@@ -322,7 +400,7 @@ void arm_crash_restore(const std::string& leave_bytes, const termios& modes) {
         sigaction(signo, &action, nullptr);
     }
     restoring_installed = true;
-    terminal_held = 1;
+    terminal_held = HELD;
     crash_restore_armed = 1;
     hold_errors();
 #ifdef REVERSI_SANITIZED
@@ -331,11 +409,24 @@ void arm_crash_restore(const std::string& leave_bytes, const termios& modes) {
 }
 
 void set_leave_bytes(const std::string& bytes) {
-    set_buffer(leave_bytes_buffer, sizeof leave_bytes_buffer, leave_bytes_length, bytes);
+    set_buffer(leave_bytes_buffer, bytes);
 }
 
 void set_bottom_line(const std::string& bytes) {
-    set_buffer(bottom_line_buffer, sizeof bottom_line_buffer, bottom_line_length, bytes);
+    set_buffer(bottom_line_buffer, bytes);
+}
+
+// The held bytes between the first and the last part are never shown: their memory is
+// given back (a sparse file reads them as zeros), while the size still counts them.
+void trim_held_errors() {
+#ifdef FALLOC_FL_PUNCH_HOLE
+    const int held = held_errors_fd;
+    struct stat status {};
+    if (held < 0 || fstat(held, &status) != 0) return;
+    const off_t middle = status.st_size - HELD_ERRORS_HEAD - HELD_ERRORS_TAIL;
+    if (middle > 0)
+        fallocate(held, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, HELD_ERRORS_HEAD, middle);
+#endif
 }
 
 bool give_terminal_back(bool to_bottom) {
@@ -366,6 +457,10 @@ void uninstall() {
         for (int i = 0; i < restoring_count; ++i)
             sigaction(restoring_signals[i], &previous_restoring[i], nullptr);
         restoring_installed = false;
+    }
+    if (stack_installed) {
+        sigaltstack(&previous_stack, nullptr);
+        stack_installed = false;
     }
     for (std::size_t i = 0; i < recorded_signals.size(); ++i)
         sigaction(recorded_signals[i], &previous_recorded[i], nullptr);
@@ -409,8 +504,8 @@ void end_drawing() {
 }
 
 bool take_screen_left() {
-    if (terminal_held != 0) return false;
-    terminal_held = 1;
+    if (terminal_held != GIVEN_BACK) return false;
+    terminal_held = HELD;
     return true;
 }
 

@@ -1,9 +1,10 @@
 // Signals while the game owns the terminal. SIGINT, SIGTERM, SIGHUP and SIGWINCH are only
 // recorded, and wake the keyboard's wait through a pipe; the keyboard acts on them. Every
 // other signal that would end the program (the crash signals, SIGQUIT, SIGUSR1, SIGALRM,
-// the real-time signals...) puts the terminal back with bytes prepared in advance, then
-// ends the program as it would have; every ending signal is blocked meanwhile, and the
-// first one received decides how the program ends. SIGTSTP puts the terminal back the
+// the real-time signals...) puts the terminal back with bytes prepared in advance, on a
+// stack of its own, then ends the program as it would have; every ending signal but the
+// synchronous faults is blocked meanwhile, and the first one received decides how the
+// program ends. SIGTSTP puts the terminal back the
 // same way and stops the program; SIGCONT (after any stop) is recorded for the terminal
 // to take itself back. SIGTTOU is blocked while the terminal is put back, so that it is
 // put back whole even when the shell has taken it already. SIGPIPE and SIGXFSZ are
@@ -33,15 +34,19 @@ void set_bottom_line(const std::string& bytes);
 bool give_terminal_back(bool to_bottom);
 // From then on too, what is written to standard error while it is a terminal is held,
 // and written there once the terminal is given back: by an ending signal as above, or
-// by give_back_errors.
+// by give_back_errors. Past 64 KiB only its first and last 32 KiB are shown, with a line
+// between them that says how many bytes were left out.
 void give_back_errors();
+// Gives back the memory of the held bytes that will not be shown; cheap enough for each
+// wait for a key.
+void trim_held_errors();
 // Puts every disposition back as install found it and closes the pipe.
 void uninstall();
 // Ends the program by `signo` with its default action, as if it had not been caught, so
 // that a shell or a script that ran the game sees it killed by that signal and stops too.
 [[noreturn]] void end_by_signal(int signo);
 
-// While the terminal is given back: every ending signal waits. release_ending lets them
+// While the terminal is given back: every ending signal but a fault waits. release_ending lets them
 // act again, unless one was recorded first (the caller ends with its status anyway).
 void block_ending();
 void release_ending();

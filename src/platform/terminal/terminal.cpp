@@ -190,6 +190,7 @@ bool CursesTerminal::take_report(const TerminalKey& key) {
 WaitResult CursesTerminal::wait(int max_polls) {
     max_polls = std::max(max_polls, 1);
     render();
+    terminal_signals::trim_held_errors();
     const auto start = SteadyClock::now();
     TerminalKey key;
     Woke woke = Woke::input;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -100,6 +101,45 @@ TEST(LpPrinter, AnLpEndedByASignalAfterReadingEverythingFailed) {
         FakeLp lp(std::string("cat > /dev/null; kill -") + signal_name + " $$; exit 0");
         EXPECT_FALSE(LpPrinter().print(PRINTOUT).ok);
     }
+}
+
+// Whatever the game ignores or blocks (SIGPIPE and SIGXFSZ, which it ignores itself, and
+// what a launcher left ignored), lp starts with every signal at its default and none
+// blocked, as a program started from a shell expects.
+TEST(LpPrinter, LpStartsWithEverySignalAtItsDefault) {
+    // Read by lp's own process (a shell holds every signal for a moment while it waits).
+    FakeLp lp(
+        "cat > /dev/null; exec grep -E '^Sig(Ign|Blk):' /proc/self/status > \"$(dirname "
+        "\"$0\")/signals\"");
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    const int ignored[] = {SIGPIPE, SIGXFSZ, SIGUSR2, SIGHUP};
+    struct sigaction previous[std::size(ignored)];
+    for (std::size_t i = 0; i < std::size(ignored); ++i)
+        sigaction(ignored[i], &ignore, &previous[i]);
+    sigset_t blocked, old_mask;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR1);
+    sigaddset(&blocked, SIGALRM);
+    pthread_sigmask(SIG_BLOCK, &blocked, &old_mask);
+    const IoResult result = LpPrinter().print(PRINTOUT);
+    pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+    for (std::size_t i = 0; i < std::size(ignored); ++i)
+        sigaction(ignored[i], &previous[i], nullptr);
+    ASSERT_TRUE(result.ok) << result.error;
+    // Signal n is bit n-1; the C library's own signals between 31 and SIGRTMIN are its
+    // business.
+    std::istringstream lines(lp.dir().read("signals"));
+    std::string field, bits;
+    while (lines >> field >> bits) {
+        const unsigned long long mask = std::stoull(bits, nullptr, 16);
+        for (int signo = 1; signo <= SIGRTMAX; ++signo) {
+            if (signo > 31 && signo < SIGRTMIN) continue;
+            EXPECT_EQ(mask >> (signo - 1) & 1, 0U) << field << " signal " << signo;
+        }
+    }
+    EXPECT_EQ(field, "SigIgn:") << "both lines read";
 }
 
 // True once `pid` has ended: gone, or dead and waiting for its parent to collect it
