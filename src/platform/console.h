@@ -23,15 +23,14 @@ struct Key {
     bool operator==(const Key&) const = default;
 };
 
-inline constexpr std::uint8_t SCAN_UP = 72;
-inline constexpr std::uint8_t SCAN_DOWN = 80;
-inline constexpr std::uint8_t SCAN_LEFT = 75;
-inline constexpr std::uint8_t SCAN_RIGHT = 77;
-inline constexpr std::uint8_t SCAN_HOME = 71;
-inline constexpr std::uint8_t SCAN_END = 79;
-inline constexpr std::uint8_t SCAN_DELETE = 83;
-inline constexpr std::uint8_t SCAN_OTHER = 1;  // any special key the game ignores
-inline constexpr std::uint8_t KEY_ENTER = 13;
+// The scan codes of the extended keys the game reads; every other special key is one.
+inline constexpr std::uint8_t EXTENDED_UP = 72;
+inline constexpr std::uint8_t EXTENDED_DOWN = 80;
+inline constexpr std::uint8_t EXTENDED_LEFT = 75;
+inline constexpr std::uint8_t EXTENDED_RIGHT = 77;
+inline constexpr std::uint8_t EXTENDED_OTHER = 1;  // any special key the game ignores
+// The character Enter delivers.
+inline constexpr std::uint8_t ENTER_CODE = 13;
 
 inline constexpr Key character_key(std::uint8_t code) {
     return {KeyKind::character, code};
@@ -69,8 +68,6 @@ struct TextKey {
 class Keyboard {
   public:
     virtual ~Keyboard() = default;
-    // One poll: nothing, or the next key waiting in the buffer.
-    virtual Key poll() = 0;
     // Up to max_polls polls in one blocking wait; the real keyboard paces a poll at about
     // a millisecond without burning CPU, a scripted one takes no time at all.
     virtual WaitResult wait(int max_polls) = 0;

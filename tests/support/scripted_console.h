@@ -23,7 +23,6 @@ class ScriptedKeyboard final : public Keyboard {
     // <del> <home> <end> <f1>..<f5> <f6> <idle:N> (N empty polls before the next key).
     void keys(std::string_view script);
 
-    Key poll() override { return wait(1).key; }
     WaitResult wait(int max_polls) override;
     TextKey read_text_key() override;
     // Every queued key has come already, unless it waits for empty polls first.

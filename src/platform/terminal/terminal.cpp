@@ -71,7 +71,6 @@ class CursesTerminal final : public Terminal {
 
     void start();
 
-    Key poll() override { return wait(1).key; }
     WaitResult wait(int max_polls) override;
     TextKey read_text_key() override;
     std::optional<TextKey> take_text_key() override;
