@@ -84,7 +84,11 @@ class Keyboard {
 // Outcome of a file or printer operation; the game shows only that it failed.
 struct IoResult {
     bool ok = false;
-    std::string error;  // for logs and tests, never shown on the board
+    // Why it failed, which the tests name; never shown on the board.
+    std::string reason;
+    // The system's errno behind the failure, or 0 when it was refused for a reason of
+    // the program's own; the files decide by it how else to go on.
+    int system_error = 0;
 };
 
 class Files {
@@ -98,9 +102,9 @@ class Files {
     using ReadEnough = std::function<bool(std::string_view start, bool whole)>;
     // Reads a regular file from its start in growing pieces, handing all that has been
     // read to `enough` after each, until it says that is enough, the file ends or
-    // max_bytes have been read. False when the file cannot be read at all.
-    virtual bool read_file(const std::string& name, std::size_t max_bytes,
-                           const ReadEnough& enough) = 0;
+    // max_bytes have been read. A failure when the file cannot be read at all.
+    virtual IoResult read_file(const std::string& name, std::size_t max_bytes,
+                               const ReadEnough& enough) = 0;
 };
 
 class Printer {

@@ -1,6 +1,7 @@
 #include "support/scripted_console.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <stdexcept>
 
 #include "platform/screen/cp437.h"
@@ -142,12 +143,12 @@ IoResult MemoryFiles::replace_file(const std::string& name, std::string_view byt
     return {true, {}};
 }
 
-bool MemoryFiles::read_file(const std::string& name, std::size_t max_bytes,
-                            const ReadEnough& enough) {
+IoResult MemoryFiles::read_file(const std::string& name, std::size_t max_bytes,
+                                const ReadEnough& enough) {
     const auto it = files.find(name);
-    if (it == files.end()) return false;
+    if (it == files.end()) return {false, "no such file", ENOENT};
     enough(std::string_view(it->second).substr(0, max_bytes), it->second.size() <= max_bytes);
-    return true;
+    return {true, {}};
 }
 
 IoResult RecordingPrinter::print(std::string_view text) {

@@ -52,8 +52,8 @@ class ScriptedKeyboard final : public Keyboard {
 class MemoryFiles final : public Files {
   public:
     IoResult replace_file(const std::string& name, std::string_view bytes) override;
-    bool read_file(const std::string& name, std::size_t max_bytes,
-                   const ReadEnough& enough) override;
+    IoResult read_file(const std::string& name, std::size_t max_bytes,
+                       const ReadEnough& enough) override;
     std::map<std::string, std::string> files;
     bool fail_writes = false;
 };

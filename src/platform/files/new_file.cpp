@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/files/failure.h"
 #include "platform/services/leftovers.h"
 
 namespace {
@@ -129,11 +130,12 @@ bool link_and_rename(int fd, int dir_fd, const std::string& temp, const std::str
 
 }  // namespace
 
-bool open_new_file(int dir_fd, mode_t mode, NewFile& file) {
+IoResult open_new_file(int dir_fd, mode_t mode, NewFile& file) {
     if (::access("/proc/self/fd", X_OK) == 0) {
         file.fd.reset(::openat(dir_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
-        if (file.fd.get() >= 0) return true;
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
+        if (file.fd.get() >= 0) return SUCCESS;
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return system_failure("create");
     }
     // A signal that ends the game while the name is there takes it away first.
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -147,27 +149,30 @@ bool open_new_file(int dir_fd, mode_t mode, NewFile& file) {
         }
         if (errno != EEXIST) break;
     }
-    if (file.fd.get() < 0) file.temp_name.clear();
-    return file.fd.get() >= 0;
+    if (file.fd.get() >= 0) return SUCCESS;
+    file.temp_name.clear();
+    return system_failure("create");
 }
 
-bool put_in_place(NewFile& file, int dir_fd, const std::string& leaf, bool replace) {
+IoResult put_in_place(NewFile& file, int dir_fd, const std::string& leaf, bool replace) {
     if (file.temp_name.empty()) {
-        if (!replace) return link_unnamed(proc_path(file.fd.get()), dir_fd, leaf) == 0;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            if (link_and_rename(file.fd.get(), dir_fd, temporary_name(), leaf)) return true;
-            if (errno != EEXIST) return false;
+        if (!replace) {
+            if (link_unnamed(proc_path(file.fd.get()), dir_fd, leaf) == 0) return SUCCESS;
+            return system_failure("link");
         }
-        return false;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            if (link_and_rename(file.fd.get(), dir_fd, temporary_name(), leaf)) return SUCCESS;
+            if (errno != EEXIST) break;
+        }
+        return system_failure("rename");
     }
     if (::renameat(dir_fd, file.temp_name.c_str(), dir_fd, leaf.c_str()) == 0) {
         leftovers::forget_temporary();
-        return true;
+        return SUCCESS;
     }
-    const int saved = errno;
+    const IoResult failed = system_failure("rename");
     remove_temporary(file, dir_fd);
-    errno = saved;
-    return false;
+    return failed;
 }
 
 void remove_temporary(const NewFile& file, int dir_fd) {

@@ -41,6 +41,12 @@ constexpr std::string_view ALTERNATE_SCROLL_ON = "\x1B[?1007h";
 // Shift In: G0 in use again, after a Shift Out another program left behind.
 constexpr std::string_view SHIFT_IN = "\x0F";
 
+// Bytes for the terminal, whose writes may fail without a word here: a terminal that takes
+// none is gone, which its input finds out at the next read and ends the run by.
+void send(std::string_view bytes) {
+    write_all(STDOUT_FILENO, bytes);
+}
+
 // `bytes` without any `drop` in it.
 std::string without(std::string bytes, std::string_view drop) {
     for (std::size_t at = bytes.find(drop); at != std::string::npos; at = bytes.find(drop, at))
@@ -155,8 +161,7 @@ void CursesTerminal::start() {
     modes_on_ = without(terminfo_bytes("smkx"), "\x1B=") + terminfo_bytes_or("BE", "\x1B[?2004h");
     modes_off_ = without(terminfo_bytes("rmkx"), "\x1B>") + terminfo_bytes_or("BD", "\x1B[?2004l");
     // Alternate scroll is a mode of the alternate screen: a type without one is not asked.
-    write_all(STDOUT_FILENO, plain_text_ + modes_on_ +
-                                 std::string(enter_screen_.empty() ? "" : ASK_ALTERNATE_SCROLL));
+    send(plain_text_ + modes_on_ + std::string(enter_screen_.empty() ? "" : ASK_ALTERNATE_SCROLL));
     terminal_signals::arm_crash_restore(leave_bytes(), shell_modes_);
     fit_new_size();
 }
@@ -180,7 +185,7 @@ bool CursesTerminal::take_report(const TerminalKey& key) {
     if (key.ch == ALTERNATE_SCROLL && key.state == MODE_SET && !wheel_turned_off_) {
         wheel_turned_off_ = true;
         modes_on_ += ALTERNATE_SCROLL_OFF;
-        write_all(STDOUT_FILENO, ALTERNATE_SCROLL_OFF);
+        send(ALTERNATE_SCROLL_OFF);
         terminal_signals::set_leave_bytes(leave_bytes());
     }
     return true;
@@ -317,15 +322,14 @@ bool CursesTerminal::take_foreground() {
     if (background_) return false;
     // After a stop by SIGSTOP, or one in the background, the game's screen is still up
     // and is not entered twice.
-    if (terminal_signals::take_screen_left()) write_all(STDOUT_FILENO, enter_screen_);
+    if (terminal_signals::take_screen_left()) send(enter_screen_);
     take_terminal_back();
     return true;
 }
 
 void CursesTerminal::take_terminal_back() {
     tcsetattr(STDIN_FILENO, TCSANOW, &game_modes_);
-    write_all(STDOUT_FILENO,
-              plain_text_ + (renderer_.caret_shown() ? cursor_shown_ : cursor_hidden_) + modes_on_);
+    send(plain_text_ + (renderer_.caret_shown() ? cursor_shown_ : cursor_hidden_) + modes_on_);
     fit_new_size();
     render();
 }
@@ -373,7 +377,7 @@ bool CursesTerminal::give_back(bool to_bottom) {
 // Quit's notice stays where the game drew it, in the normal character set.
 void CursesTerminal::restore_leaving_screen() {
     if (!give_back(false)) return;
-    write_all(STDOUT_FILENO, plain_text_ + clear_bytes_ + renderer_.closing_copy());
+    send(plain_text_ + clear_bytes_ + renderer_.closing_copy());
     terminal_signals::give_back_errors();
     terminal_signals::release_ending();
 }

@@ -49,8 +49,8 @@ class ScreenFirst final : public Files, public Printer {
         terminal_.render();
         return files_.replace_file(name, bytes);
     }
-    bool read_file(const std::string& name, std::size_t max_bytes,
-                   const ReadEnough& enough) override {
+    IoResult read_file(const std::string& name, std::size_t max_bytes,
+                       const ReadEnough& enough) override {
         terminal_.render();
         return files_.read_file(name, max_bytes, enough);
     }

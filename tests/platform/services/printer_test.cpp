@@ -199,7 +199,7 @@ TEST(LpPrinter, AnEndingSignalStopsTheWaitAndKillsEverythingLpStarted) {
         const IoResult result = LpPrinter(60 * 1000, pipe.stop()).print(c.text);
         signaller.join();
         EXPECT_FALSE(result.ok);
-        EXPECT_EQ(result.error, "printing stopped: the game is ending");
+        EXPECT_EQ(result.reason, "printing stopped: the game is ending");
         const pid_t pid = std::stoi(lp.dir().read("pid"));
         EXPECT_EQ(kill(pid, 0), -1) << "lp reaped";
         EXPECT_TRUE(ends(std::stoi(lp.dir().read("child"))));
@@ -248,7 +248,7 @@ TEST(LpPrinter, InputDuringTheWaitGoesToTheTerminal) {
         close(keys[0]);
         close(keys[1]);
         EXPECT_EQ(calls, 1) << "once for the key, and no busy loop after it";
-        EXPECT_EQ(result.ok, !terminal_gone) << result.error;
+        EXPECT_EQ(result.ok, !terminal_gone) << result.reason;
     }
 }
 
