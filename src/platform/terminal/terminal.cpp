@@ -82,17 +82,18 @@ class CursesTerminal final : public Terminal {
     std::optional<TextKey> take_text_key() override;
     bool closed() const override { return input_.closed(); }
 
-    void render() override;
     void restore() override;
     void restore_leaving_screen() override;
     std::optional<int> end_status() const override { return input_.end_status(); }
     bool take_input_while_busy() override;
+    int wake_fd() const override { return terminal_signals::wake_fd(); }
 
     // As Ctrl-L: the terminal put back in the state the game needs, whatever another
     // program left, read for its size again and repainted whole.
     void take_terminal_back();
 
   private:
+    void render() override;
     Woke next_input(std::optional<SteadyClock::time_point> deadline, TerminalKey& key);
     bool take_foreground();
     bool give_back(bool to_bottom);
@@ -383,6 +384,19 @@ void CursesTerminal::restore_leaving_screen() {
 }
 
 }  // namespace
+
+bool Terminal::ending_requested() {
+    return terminal_signals::ending_signal() != 0;
+}
+
+int Terminal::finish(int status, bool leave_screen) {
+    if (leave_screen && !closed())
+        restore_leaving_screen();
+    else
+        restore();
+    if (const std::optional<int> signo = end_signal()) terminal_signals::end_by_signal(*signo);
+    return end_status().value_or(status);
+}
 
 OpenedTerminal open_terminal(TextScreen& screen) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
