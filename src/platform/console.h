@@ -76,7 +76,7 @@ class Keyboard {
     // The next key of a typed line when it has come already, without waiting and without
     // drawing, so that a paste is taken whole and the line drawn once. A keyboard that
     // cannot tell says nothing, and the line is drawn after every key.
-    virtual std::optional<TextKey> take_text_key() { return std::nullopt; }
+    virtual std::optional<TextKey> ready_text_key() { return std::nullopt; }
     // True once the run must end; every later poll yields `closed`.
     virtual bool closed() const = 0;
 };

@@ -132,7 +132,7 @@ TextKey ScriptedKeyboard::read_text_key() {
     }
 }
 
-std::optional<TextKey> ScriptedKeyboard::take_text_key() {
+std::optional<TextKey> ScriptedKeyboard::ready_text_key() {
     if (events_.empty() || events_.front().idle_polls > 0) return std::nullopt;
     return read_text_key();
 }

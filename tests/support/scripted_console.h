@@ -26,7 +26,7 @@ class ScriptedKeyboard final : public Keyboard {
     WaitResult wait(int max_polls) override;
     TextKey read_text_key() override;
     // Every queued key has come already, unless it waits for empty polls first.
-    std::optional<TextKey> take_text_key() override;
+    std::optional<TextKey> ready_text_key() override;
     bool closed() const override { return closed_; }
 
     bool empty() const { return events_.empty(); }

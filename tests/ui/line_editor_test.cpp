@@ -249,7 +249,7 @@ class PastingKeyboard final : public Keyboard {
         caret = screen_.caret();
         return next();
     }
-    std::optional<TextKey> take_text_key() override {
+    std::optional<TextKey> ready_text_key() override {
         if (left_ == 0) return std::nullopt;
         return next();
     }

@@ -177,7 +177,7 @@ std::optional<std::string> old_content(int fd, const struct stat& info) {
 
 // Puts the old bytes back with the plain system calls, since the save's own write has
 // just failed on them; the blocks they need were theirs a moment ago.
-void restore(int fd, const std::string& bytes) {
+void write_back(int fd, const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n =
@@ -202,7 +202,7 @@ IoResult overwrite(int fd, std::string_view bytes, const std::optional<std::stri
         result = system_failure("write");
     else if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
         result = system_failure("truncate");
-    if (!result.ok && old) restore(fd, *old);
+    if (!result.ok && old) write_back(fd, *old);
     return result;
 }
 
@@ -221,7 +221,7 @@ IoResult write_in_place(int fd, const struct stat& info, std::string_view bytes,
     IoResult result = system_failure("fsync");
     if (old) {
         const leftovers::SignalsHeld held;
-        restore(fd, *old);
+        write_back(fd, *old);
     }
     return result;
 }

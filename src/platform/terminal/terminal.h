@@ -1,6 +1,6 @@
 // The real terminal on ncursesw: mirrors a TextScreen and reads the keyboard. The only
 // part of the program that touches the terminal; it owns the terminal from open_terminal
-// until restore, and puts it back on every way out.
+// until give_back, and puts it back on every way out.
 #pragma once
 
 #include <memory>
@@ -13,10 +13,10 @@
 class Terminal : public Keyboard {
   public:
     // Gives the terminal back as it was before the game: modes, cursor, normal screen.
-    virtual void restore() = 0;
-    // As restore, then copies the screen's text before its write position onto the
+    virtual void give_back() = 0;
+    // As give_back, then copies the screen's text before its write position onto the
     // normal screen from its top, so it stays above whatever follows the game.
-    virtual void restore_leaving_screen() = 0;
+    virtual void give_back_leaving_screen() = 0;
     // Once closed(): 128 + the number of the signal that ended the run (SIGINT, SIGTERM,
     // SIGHUP), HANGUP_STATUS when the terminal hung up, or TERMINAL_LOST_STATUS when its
     // input ended for good or failed.
@@ -32,7 +32,7 @@ class Terminal : public Keyboard {
     // readable or a signal came: takes the terminal back after a continue and fits a new
     // size, takes what the terminal sent, repaints the screen at once for Ctrl-L and
     // keeps every other key for the keyboard's next read. False once the terminal is gone.
-    virtual bool take_input_while_busy() = 0;
+    virtual bool read_input_while_busy() = 0;
     // For that wait too: readable when a signal may have come (a byte read from it is
     // consumed), and whether one asked the run to end.
     virtual int wake_fd() const = 0;
