@@ -45,7 +45,7 @@ void forget_temporary() {
     temporary_dir = -1;
 }
 
-void take_away() {
+void clean_up() {
     const int saved_errno = errno;
     if (const pid_t group = group_to_kill; group > 0) ::kill(-group, SIGKILL);
     if (const int dir = temporary_dir; dir >= 0) ::unlinkat(dir, temporary_name, 0);

@@ -31,6 +31,6 @@ void watch_temporary(int dir_fd, const char* name);
 void forget_temporary();
 
 // From a signal handler, before the game ends: kills the group and removes the file.
-void take_away();
+void clean_up();
 
 }  // namespace leftovers

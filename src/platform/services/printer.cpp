@@ -160,7 +160,7 @@ Waited wait_once(const PrintStop& stop, int fd, short events, int wait_ms) {
         }
     }
     // A signal may be a continue or a resize, which the terminal answers at once too.
-    if ((fds[1].revents != 0 || fds[2].revents != 0) && stop.take_input && !stop.take_input())
+    if ((fds[1].revents != 0 || fds[2].revents != 0) && stop.read_input && !stop.read_input())
         return Waited::stopped;
     return stop.requested != nullptr && stop.requested() ? Waited::stopped : Waited::done;
 }

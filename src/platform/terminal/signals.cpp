@@ -116,7 +116,9 @@ bool in_foreground() {
 // same Ctrl-Z) cannot stop the game in the middle: the terminal gets its modes and its
 // normal screen back all the same, but the cursor is moved only while the terminal is
 // still the game's.
-bool put_terminal_back(bool to_bottom) {
+}  // namespace
+
+bool give_terminal_back(bool to_bottom) {
     if (terminal_held == 0) return false;
     terminal_held = 0;
     if (to_bottom && in_foreground())
@@ -125,6 +127,8 @@ bool put_terminal_back(bool to_bottom) {
     tcsetattr(STDIN_FILENO, TCSANOW, &restore_modes);
     return true;
 }
+
+namespace {
 
 void hold_errors() {
     if (held_errors_fd >= 0 || !isatty(STDERR_FILENO)) return;
@@ -161,7 +165,7 @@ void release_errors() {
 void give_back_before_death() {
     if (crash_restore_armed) {
         crash_restore_armed = 0;
-        put_terminal_back(true);
+        give_terminal_back(true);
     }
     release_errors();
 }
@@ -189,7 +193,7 @@ bool is_fault(int signo) {
 // and again) cannot cut the restore short; the first to arrive ends the game. A fault
 // ends it by itself, as it would have.
 void restore_and_raise(int signo) {
-    leftovers::take_away();
+    leftovers::clean_up();
     give_back_before_death();
     const int first = first_ending_signal;
     raise_default(first != 0 && !is_fault(signo) ? first : signo);
@@ -202,7 +206,7 @@ void restore_and_raise(int signo) {
 void stop_now() {
     const int saved_errno = errno;
     continued_while_stopping = 0;
-    if (crash_restore_armed) put_terminal_back(true);
+    if (crash_restore_armed) give_terminal_back(true);
     if (continued_while_stopping == 0) raise_default(SIGTSTP);
     // Continued: the handler comes back for the next stop.
     sigaction(SIGTSTP, &stop_action, nullptr);
@@ -337,10 +341,6 @@ void set_bottom_line(const std::string& bytes) {
     set_buffer(bottom_line_buffer, sizeof bottom_line_buffer, bottom_line_length, bytes);
 }
 
-bool give_terminal_back(bool to_bottom) {
-    return put_terminal_back(to_bottom);
-}
-
 void give_back_errors() {
     release_errors();
 }
@@ -407,13 +407,13 @@ void end_drawing() {
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
-bool take_screen_left() {
+bool consume_screen_left() {
     if (terminal_held != 0) return false;
     terminal_held = 1;
     return true;
 }
 
-bool take_continued() {
+bool consume_continue() {
     if (continued_pending == 0) return false;
     continued_pending = 0;
     return true;
@@ -433,7 +433,7 @@ int ending_signal() {
     return first_ending_signal;
 }
 
-bool take_resize() {
+bool consume_resize() {
     if (resize_pending == 0) return false;
     resize_pending = 0;
     return true;

@@ -51,11 +51,11 @@ void release_ending();
 void begin_drawing();
 void end_drawing();
 // True once after each continue from a stop, whoever stopped the program.
-bool take_continued();
+bool consume_continue();
 // True once after a stop that gave the terminal back (not one by SIGSTOP, nor one in the
 // background), however many continues came since; the caller enters the screen again, and
 // from then on it is held.
-bool take_screen_left();
+bool consume_screen_left();
 
 // Readable when a recorded signal has arrived since the last drain.
 int wake_fd();
@@ -63,6 +63,6 @@ void drain_wake();
 // The first of SIGINT, SIGTERM and SIGHUP received, or 0.
 int ending_signal();
 // True once after each SIGWINCH.
-bool take_resize();
+bool consume_resize();
 
 }  // namespace terminal_signals

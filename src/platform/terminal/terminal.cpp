@@ -225,7 +225,7 @@ TextKey CursesTerminal::read_text_key() {
 std::optional<TextKey> CursesTerminal::ready_text_key() {
     for (;;) {
         if (input_.ended() || !check_foreground()) return std::nullopt;
-        if (terminal_signals::take_resize()) {
+        if (terminal_signals::consume_resize()) {
             fit_new_size();
             render();
         }
@@ -250,7 +250,7 @@ Woke CursesTerminal::next_input(std::optional<SteadyClock::time_point> deadline,
         if (input_.ended()) return Woke::closed;
         // In the background the keyboard is the shell's: a read would stop the game.
         const bool foreground = check_foreground();
-        if (terminal_signals::take_resize()) {
+        if (terminal_signals::consume_resize()) {
             fit_new_size();
             render();
         }
@@ -273,7 +273,7 @@ bool CursesTerminal::read_input_while_busy() {
     if (closed()) return false;
     // In the background the keyboard is the shell's: a read would stop the game.
     if (!check_foreground()) return !closed();
-    if (terminal_signals::take_resize()) {
+    if (terminal_signals::consume_resize()) {
         fit_new_size();
         render();
     }
@@ -306,7 +306,7 @@ void CursesTerminal::stop_flow_control() {
 // takes back its own modes, with nothing written on the shell's screen first: the stop
 // left it already, and curses' own leave would move the shell's cursor.
 bool CursesTerminal::check_foreground() {
-    const bool continued = terminal_signals::take_continued();
+    const bool continued = terminal_signals::consume_continue();
     if (!continued && !background_) return true;
     if (!controlling_) {
         background_ = false;
@@ -323,7 +323,7 @@ bool CursesTerminal::check_foreground() {
     if (background_) return false;
     // After a stop by SIGSTOP, or one in the background, the game's screen is still up
     // and is not entered twice.
-    if (terminal_signals::take_screen_left()) send(enter_screen_);
+    if (terminal_signals::consume_screen_left()) send(enter_screen_);
     reclaim_terminal();
     return true;
 }

@@ -44,7 +44,7 @@ namespace {
 const std::string OLD_GAME = "1,2,0,earlier game\r\n\x1A";
 
 void end_now(int signo) {
-    leftovers::take_away();
+    leftovers::clean_up();
     signal(signo, SIG_DFL);
     raise(signo);
 }

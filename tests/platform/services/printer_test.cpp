@@ -237,7 +237,7 @@ TEST(LpPrinter, InputDuringTheWaitGoesToTheTerminal) {
         int calls = 0;
         PrintStop stop = pipe.stop();
         stop.input_fd = keys[0];
-        stop.take_input = [&] {
+        stop.read_input = [&] {
             ++calls;
             char byte = 0;
             while (read(keys[0], &byte, 1) == 1) {
