@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "platform/files/failure.h"
-#include "platform/services/leftovers.h"
+#include "platform/signal_safe/ending_cleanup.h"
 
 namespace {
 
@@ -140,11 +140,11 @@ IoResult open_new_file(int dir_fd, mode_t mode, NewFile& file) {
     // A signal that ends the game while the name is there takes it away first.
     for (int attempt = 0; attempt < 100; ++attempt) {
         file.temp_name = temporary_name();
-        const leftovers::SignalsHeld held;
+        const ending_cleanup::SignalsHeld held;
         file.fd.reset(::openat(dir_fd, file.temp_name.c_str(),
                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
         if (file.fd.get() >= 0) {
-            leftovers::watch_temporary(dir_fd, file.temp_name.c_str());
+            ending_cleanup::watch_temporary(dir_fd, file.temp_name.c_str());
             break;
         }
         if (errno != EEXIST) break;
@@ -167,7 +167,7 @@ IoResult put_in_place(NewFile& file, int dir_fd, const std::string& leaf, bool r
         return system_failure("rename");
     }
     if (::renameat(dir_fd, file.temp_name.c_str(), dir_fd, leaf.c_str()) == 0) {
-        leftovers::forget_temporary();
+        ending_cleanup::forget_temporary();
         return SUCCESS;
     }
     const IoResult failed = system_failure("rename");
@@ -178,5 +178,5 @@ IoResult put_in_place(NewFile& file, int dir_fd, const std::string& leaf, bool r
 void remove_temporary(const NewFile& file, int dir_fd) {
     if (file.temp_name.empty()) return;
     ::unlinkat(dir_fd, file.temp_name.c_str(), 0);
-    leftovers::forget_temporary();
+    ending_cleanup::forget_temporary();
 }

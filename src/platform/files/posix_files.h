@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "platform/console.h"
-#include "platform/files/write_all.h"
+#include "platform/signal_safe/write_all.h"
 
 class PosixFiles final : public Files {
   public:

@@ -12,8 +12,8 @@
 #include "platform/files/failure.h"
 #include "platform/files/fd.h"
 #include "platform/files/new_file.h"
-#include "platform/files/write_all.h"
-#include "platform/services/leftovers.h"
+#include "platform/signal_safe/ending_cleanup.h"
+#include "platform/signal_safe/write_all.h"
 
 namespace {
 
@@ -194,7 +194,7 @@ void write_back(int fd, const std::string& bytes) {
 // can leave a file of old and new bytes mixed.
 IoResult overwrite(int fd, std::string_view bytes, const std::optional<std::string>& old,
                    const WriteCalls& calls) {
-    const leftovers::SignalsHeld held;
+    const ending_cleanup::SignalsHeld held;
     IoResult result = SUCCESS;
     if (::lseek(fd, 0, SEEK_SET) != 0)
         result = system_failure("seek");
@@ -220,7 +220,7 @@ IoResult write_in_place(int fd, const struct stat& info, std::string_view bytes,
     if (calls.fsync(fd) == 0) return SUCCESS;
     IoResult result = system_failure("fsync");
     if (old) {
-        const leftovers::SignalsHeld held;
+        const ending_cleanup::SignalsHeld held;
         write_back(fd, *old);
     }
     return result;

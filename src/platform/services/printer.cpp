@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/services/leftovers.h"
+#include "platform/signal_safe/ending_cleanup.h"
 
 extern char** environ;
 
@@ -220,9 +220,9 @@ IoResult LpPrinter::print(std::string_view text) {
     pid_t pid = 0;
     int rc = 0;
     {
-        leftovers::SignalsHeld held;
+        ending_cleanup::SignalsHeld held;
         rc = spawn_lp(fds[0], pid);
-        if (rc == 0) leftovers::watch_group(pid);
+        if (rc == 0) ending_cleanup::watch_group(pid);
     }
     ::close(fds[0]);
     if (rc != 0) {
@@ -238,7 +238,7 @@ IoResult LpPrinter::print(std::string_view text) {
     int status = 0;
     if (waited != Waited::stopped) waited = wait_for_exit(pid, deadline, stop_, watch, status);
     if (waited == Waited::stopped || waited == Waited::timed_out) kill_group(pid);
-    leftovers::forget_group();
+    ending_cleanup::forget_group();
     if (waited == Waited::stopped) return {false, "printing stopped: the game is ending"};
     if (waited == Waited::timed_out) return {false, "lp did not finish in time"};
     if (waited == Waited::lost) return {false, "lp could not be waited for"};

@@ -1,7 +1,6 @@
 #include "platform/terminal/signals.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,8 +12,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/files/write_all.h"
-#include "platform/services/leftovers.h"
+#include "platform/signal_safe/ending_cleanup.h"
+#include "platform/signal_safe/write_all.h"
+#include "platform/terminal/held_errors.h"
 
 // A sanitizer's report ends the program without a signal; it is told to give the
 // terminal back first, so that the report shows.
@@ -68,12 +68,6 @@ volatile std::sig_atomic_t crash_restore_armed = 0;
 volatile std::sig_atomic_t terminal_held = 0;
 // A continue came while a stop was giving the terminal back: the stop is over already.
 volatile std::sig_atomic_t continued_while_stopping = 0;
-
-// While the game's screen is up, what is written to standard error (a failed assertion's
-// message) would be drawn on it and lost with it; it is kept in a file in memory instead,
-// and written to the real standard error once the terminal is given back.
-volatile std::sig_atomic_t held_errors_fd = -1;
-volatile std::sig_atomic_t real_errors_fd = -1;
 
 // The job-control signals: a stop puts the terminal back first, a continue is recorded.
 constexpr std::array job_signals{SIGTSTP, SIGCONT};
@@ -130,44 +124,12 @@ bool give_terminal_back(bool to_bottom) {
 
 namespace {
 
-void hold_errors() {
-    if (held_errors_fd >= 0 || !isatty(STDERR_FILENO)) return;
-    const int held = memfd_create("reversi-errors", MFD_CLOEXEC);
-    if (held < 0) return;
-    const int real = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-    if (real < 0 || dup2(held, STDERR_FILENO) < 0) {
-        if (real >= 0) close(real);
-        close(held);
-        return;
-    }
-    real_errors_fd = real;
-    held_errors_fd = held;
-}
-
-// Async-signal-safe: puts standard error back and writes there what it held, from the
-// start whatever the offset of the writes.
-void release_errors() {
-    const int held = held_errors_fd;
-    const int real = real_errors_fd;
-    if (held < 0) return;
-    held_errors_fd = -1;
-    real_errors_fd = -1;
-    dup2(real, STDERR_FILENO);
-    close(real);
-    char buffer[512];
-    off_t at = 0;
-    for (ssize_t n; (n = pread(held, buffer, sizeof buffer, at)) > 0; at += n) {
-        write_all(STDERR_FILENO, std::string_view(buffer, static_cast<std::size_t>(n)));
-    }
-    close(held);
-}
-
 void give_back_before_death() {
     if (crash_restore_armed) {
         crash_restore_armed = 0;
         give_terminal_back(true);
     }
-    release_errors();
+    held_errors::release();
 }
 
 // Takes the default action of `signo` now: it is blocked in every handler here, so it
@@ -193,7 +155,7 @@ bool is_fault(int signo) {
 // and again) cannot cut the restore short; the first to arrive ends the game. A fault
 // ends it by itself, as it would have.
 void restore_and_raise(int signo) {
-    leftovers::clean_up();
+    ending_cleanup::clean_up();
     give_back_before_death();
     const int first = first_ending_signal;
     raise_default(first != 0 && !is_fault(signo) ? first : signo);
@@ -327,7 +289,7 @@ void arm_crash_restore(const std::string& leave_bytes, const termios& modes) {
     restoring_installed = true;
     terminal_held = 1;
     crash_restore_armed = 1;
-    hold_errors();
+    held_errors::hold();
 #ifdef REVERSI_SANITIZED
     __sanitizer_set_death_callback(give_back_before_death);
 #endif
@@ -339,10 +301,6 @@ void set_leave_bytes(const std::string& bytes) {
 
 void set_bottom_line(const std::string& bytes) {
     set_buffer(bottom_line_buffer, sizeof bottom_line_buffer, bottom_line_length, bytes);
-}
-
-void give_back_errors() {
-    release_errors();
 }
 
 void end_by_signal(int signo) {

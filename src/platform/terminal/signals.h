@@ -23,6 +23,8 @@ bool install();
 // From now on every other ending signal, and a stop, gives the terminal back before it
 // acts: writes the bottom line's bytes (while the terminal is in the game's hands) and
 // `leave_bytes` to standard output, and sets the modes of standard input back to `modes`.
+// From then on too, standard error is held (held_errors.h), and an ending signal writes
+// it out after the terminal.
 void arm_crash_restore(const std::string& leave_bytes, const termios& modes);
 // What leaves the game's screen and modes, and what takes the cursor to the start of the
 // bottom line and clears it there, as the terminal's modes and size change.
@@ -31,10 +33,6 @@ void set_bottom_line(const std::string& bytes);
 // Gives the terminal back as a signal would (with the bottom line or not), once: false when
 // the game's screen and modes are not on it (given back already, or left by a stop).
 bool give_terminal_back(bool to_bottom);
-// From then on too, what is written to standard error while it is a terminal is held,
-// and written there once the terminal is given back: by an ending signal as above, or
-// by give_back_errors.
-void give_back_errors();
 // Puts every disposition back as install found it and closes the pipe.
 void uninstall();
 // Ends the program by `signo` with its default action, as if it had not been caught, so

@@ -12,12 +12,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/files/write_all.h"
 #include "platform/keys/key_map.h"
+#include "platform/signal_safe/write_all.h"
 #include "platform/terminal/curses_headers.h"
+#include "platform/terminal/held_errors.h"
 #include "platform/terminal/input.h"
 #include "platform/terminal/renderer.h"
 #include "platform/terminal/signals.h"
+#include "platform/terminal/system_shortage.h"
 #include "platform/terminal/terminfo.h"
 
 namespace {
@@ -345,7 +347,7 @@ void CursesTerminal::render() {
 // What was written to standard error meanwhile comes last, on the normal screen.
 void CursesTerminal::give_back() {
     give_back_modes(true);
-    terminal_signals::give_back_errors();
+    held_errors::release();
     terminal_signals::release_ending();
 }
 
@@ -379,7 +381,7 @@ bool CursesTerminal::give_back_modes(bool to_bottom) {
 void CursesTerminal::give_back_leaving_screen() {
     if (!give_back_modes(false)) return;
     send(plain_text_ + clear_bytes_ + renderer_.closing_copy());
-    terminal_signals::give_back_errors();
+    held_errors::release();
     terminal_signals::release_ending();
 }
 

@@ -1,4 +1,4 @@
-#include "platform/services/leftovers.h"
+#include "platform/signal_safe/ending_cleanup.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <csignal>
 #include <cstring>
 
-namespace leftovers {
+namespace ending_cleanup {
 namespace {
 
 volatile std::sig_atomic_t group_to_kill = 0;
@@ -54,4 +54,4 @@ void clean_up() {
     errno = saved_errno;
 }
 
-}  // namespace leftovers
+}  // namespace ending_cleanup
