@@ -170,7 +170,7 @@ IoResult put_in_place(NewFile& file, int dir_fd, const std::string& leaf, bool r
         ending_cleanup::forget_temporary();
         return SUCCESS;
     }
-    const IoResult failed = system_failure("rename");
+    IoResult failed = system_failure("rename");
     remove_temporary(file, dir_fd);
     return failed;
 }
