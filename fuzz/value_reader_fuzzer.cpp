@@ -18,7 +18,7 @@ void require(bool ok) {
 }
 
 bool same(const CellValues& a, const CellValues& b) {
-    return a.status == b.status && (a.status != ValueStatus::value || a.values == b.values);
+    return a.status == b.status && (a.status != ValueStatus::found || a.values == b.values);
 }
 
 }  // namespace
@@ -31,10 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ValueReader reader(bytes);
     std::array<std::int16_t, CELL_VALUES> first{};
     std::size_t count = 0;
-    ValueStatus stop = ValueStatus::value;
+    ValueStatus stop = ValueStatus::found;
     for (;;) {
         const ReadValue r = reader.next();
-        if (r.status != ValueStatus::value) {
+        if (r.status != ValueStatus::found) {
             stop = r.status;
             break;
         }
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ++count;
         require(count <= size);
     }
-    if (cells.status == ValueStatus::value) {
+    if (cells.status == ValueStatus::found) {
         require(count >= CELL_VALUES);
         require(cells.values == first);
     } else {
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A cell line as Save writes it, from the first bytes, reads back exactly.
     std::string line;
     CellValues written;
-    written.status = ValueStatus::value;
+    written.status = ValueStatus::found;
     for (int k = 0; k < CELL_VALUES; ++k) {
         const int v = k < static_cast<int>(size) ? data[k] % 3 : 0;
         written.values[k] = static_cast<std::int16_t>(v);

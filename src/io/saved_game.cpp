@@ -43,7 +43,7 @@ SavedGameStart saved_game_from_start(std::string_view start, bool whole) {
     using Status = SavedGameStart::Status;
     const CellValues cells = read_cell_values(start, whole);
     if (cells.status == ValueStatus::incomplete) return {Status::incomplete, {}};
-    if (cells.status != ValueStatus::value) return {Status::refused, {}};
+    if (cells.status != ValueStatus::found) return {Status::refused, {}};
     SavedGameStart read{Status::board, {}};
     for (int k = 0; k < CELL_VALUES; ++k) {
         const std::int16_t v = cells.values[k];

@@ -56,7 +56,7 @@ ReadValue ValueReader::next() {
     skip_separator();
     const std::optional<long> number = rounded_number(text);
     if (!number) return {ValueStatus::out_of_range, 0};
-    return {ValueStatus::value, static_cast<std::int16_t>(*number)};
+    return {ValueStatus::found, static_cast<std::int16_t>(*number)};
 }
 
 CellValues read_cell_values(std::string_view bytes, bool whole) {
@@ -64,12 +64,12 @@ CellValues read_cell_values(std::string_view bytes, bool whole) {
     ValueReader reader(bytes, whole);
     for (std::int16_t& v : cells.values) {
         const ReadValue r = reader.next();
-        if (r.status != ValueStatus::value) {
+        if (r.status != ValueStatus::found) {
             cells.status = r.status;
             return cells;
         }
         v = r.value;
     }
-    cells.status = ValueStatus::value;
+    cells.status = ValueStatus::found;
     return cells;
 }

@@ -20,7 +20,7 @@
 inline constexpr char END_OF_FILE_BYTE = '\x1A';
 
 enum class ValueStatus : std::uint8_t {
-    value,         // `value` holds the next number
+    found,         // `value` holds the next number
     end_of_data,   // no further value begins before 1A or the end of the bytes
     out_of_range,  // the rounded number lies outside -32768..32767
     incomplete,    // the start of a file ends before the value is known: more is needed

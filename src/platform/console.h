@@ -23,15 +23,14 @@ struct Key {
     bool operator==(const Key&) const = default;
 };
 
-inline constexpr std::uint8_t SCAN_UP = 72;
-inline constexpr std::uint8_t SCAN_DOWN = 80;
-inline constexpr std::uint8_t SCAN_LEFT = 75;
-inline constexpr std::uint8_t SCAN_RIGHT = 77;
-inline constexpr std::uint8_t SCAN_HOME = 71;
-inline constexpr std::uint8_t SCAN_END = 79;
-inline constexpr std::uint8_t SCAN_DELETE = 83;
-inline constexpr std::uint8_t SCAN_OTHER = 1;  // any special key the game ignores
-inline constexpr std::uint8_t KEY_ENTER = 13;
+// The scan codes of the extended keys the game reads; every other special key is one.
+inline constexpr std::uint8_t EXTENDED_UP = 72;
+inline constexpr std::uint8_t EXTENDED_DOWN = 80;
+inline constexpr std::uint8_t EXTENDED_LEFT = 75;
+inline constexpr std::uint8_t EXTENDED_RIGHT = 77;
+inline constexpr std::uint8_t EXTENDED_OTHER = 1;  // any special key the game ignores
+// The character Enter delivers.
+inline constexpr std::uint8_t ENTER_CODE = 13;
 
 inline constexpr Key character_key(std::uint8_t code) {
     return {KeyKind::character, code};
@@ -69,8 +68,6 @@ struct TextKey {
 class Keyboard {
   public:
     virtual ~Keyboard() = default;
-    // One poll: nothing, or the next key waiting in the buffer.
-    virtual Key poll() = 0;
     // Up to max_polls polls in one blocking wait; the real keyboard paces a poll at about
     // a millisecond without burning CPU, a scripted one takes no time at all.
     virtual WaitResult wait(int max_polls) = 0;
@@ -79,7 +76,7 @@ class Keyboard {
     // The next key of a typed line when it has come already, without waiting and without
     // drawing, so that a paste is taken whole and the line drawn once. A keyboard that
     // cannot tell says nothing, and the line is drawn after every key.
-    virtual std::optional<TextKey> take_text_key() { return std::nullopt; }
+    virtual std::optional<TextKey> ready_text_key() { return std::nullopt; }
     // True once the run must end; every later poll yields `closed`.
     virtual bool closed() const = 0;
 };
@@ -87,7 +84,11 @@ class Keyboard {
 // Outcome of a file or printer operation; the game shows only that it failed.
 struct IoResult {
     bool ok = false;
-    std::string error;  // for logs and tests, never shown on the board
+    // Why it failed, which the tests name; never shown on the board.
+    std::string reason;
+    // The system's errno behind the failure, or 0 when it was refused for a reason of
+    // the program's own; the files decide by it how else to go on.
+    int system_error = 0;
 };
 
 class Files {
@@ -101,9 +102,9 @@ class Files {
     using ReadEnough = std::function<bool(std::string_view start, bool whole)>;
     // Reads a regular file from its start in growing pieces, handing all that has been
     // read to `enough` after each, until it says that is enough, the file ends or
-    // max_bytes have been read. False when the file cannot be read at all.
-    virtual bool read_file(const std::string& name, std::size_t max_bytes,
-                           const ReadEnough& enough) = 0;
+    // max_bytes have been read. A failure when the file cannot be read at all.
+    virtual IoResult read_file(const std::string& name, std::size_t max_bytes,
+                               const ReadEnough& enough) = 0;
 };
 
 class Printer {

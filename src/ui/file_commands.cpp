@@ -55,12 +55,12 @@ FileOutcome load_board(Position& position, Console& console) {
     // Read only as far as the values go, and checked whole before anything changes, so
     // a bad file leaves the game as it was.
     SavedGameStart read;
-    const bool readable = console.files.read_file(
+    const IoResult readable = console.files.read_file(
         file_name_for(*typed), SAVED_GAME_READ_LIMIT, [&read](std::string_view start, bool whole) {
             read = saved_game_from_start(start, whole);
             return read.status != SavedGameStart::Status::incomplete;
         });
-    if (!readable || read.status != SavedGameStart::Status::board) return FileOutcome::failed;
+    if (!readable.ok || read.status != SavedGameStart::Status::board) return FileOutcome::failed;
     position.board = read.board;
     position.search_window = WHOLE_BOARD_WINDOW;
     position.disc_count = count_discs(position.board);

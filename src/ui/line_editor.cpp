@@ -128,7 +128,7 @@ std::optional<std::string> read_edited_line(Keyboard& keyboard, TextScreen& scre
                 return step == LineEditor::Step::entered ? editor.text() : std::string();
             }
             std::optional<TextKey> next;
-            if (taken == KEYS_PER_DRAW || !(next = keyboard.take_text_key())) break;
+            if (taken == KEYS_PER_DRAW || !(next = keyboard.ready_text_key())) break;
             key = std::move(*next);
         }
         editor.show(screen, field);

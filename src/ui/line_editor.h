@@ -35,7 +35,6 @@ class LineEditor {
     std::string text() const;
     int length() const { return static_cast<int>(chars_.size()); }
     int cursor() const { return cursor_; }
-    bool overwriting() const { return overwrite_; }
 
     // Draws the part of the line that fits the field, blanks after it, and puts the
     // caret on the editing point. Characters code page 437 lacks show as a stand-in.

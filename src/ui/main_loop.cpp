@@ -52,7 +52,7 @@ Next main_prompt(Game& game, Console& console) {
     if (ui.message_line_dirty) clear_message_line(ui, screen);
     if (ui.status_line_dirty) clear_status_line(ui, screen);
 
-    if (ui.key_text == KEY_ENTER) return play_human_move(game, console);
+    if (ui.key_text == ENTER_CODE) return play_human_move(game, console);
     // read_key accepts nothing but Enter and the command letters.
     const Command* command = find_command(ui.key_text);
     assert(command != nullptr);

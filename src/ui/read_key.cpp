@@ -24,16 +24,16 @@ Key wait_for_key(const Position& position, const UiState& ui, Console& console) 
 
 void move_cursor(UiState& ui, std::uint8_t scan) {
     switch (scan) {
-        case SCAN_UP:
+        case EXTENDED_UP:
             if (ui.cursor_row > 0) --ui.cursor_row;
             break;
-        case SCAN_DOWN:
+        case EXTENDED_DOWN:
             if (ui.cursor_row < BOARD_SIZE - 1) ++ui.cursor_row;
             break;
-        case SCAN_LEFT:
+        case EXTENDED_LEFT:
             if (ui.cursor_col > 0) --ui.cursor_col;
             break;
-        case SCAN_RIGHT:
+        case EXTENDED_RIGHT:
             if (ui.cursor_col < BOARD_SIZE - 1) ++ui.cursor_col;
             break;
         default:
@@ -76,7 +76,7 @@ bool read_key(const Position& position, UiState& ui, Console& console) {
         }
         // Only a-z become command letters this way; "{" turns into "[", which is ignored.
         if (key.code > 96) ch = static_cast<char>(key.code - 32);
-        if ((ch != 0 && find_command(ch) != nullptr) || key.code == KEY_ENTER) {
+        if ((ch != 0 && find_command(ch) != nullptr) || key.code == ENTER_CODE) {
             ui.key_text = ch;
             return true;
         }

@@ -28,7 +28,7 @@ std::vector<int> values_of(const std::string& text, ValueStatus& stop) {
     std::vector<int> values;
     for (;;) {
         const ReadValue r = reader.next();
-        if (r.status != ValueStatus::value) {
+        if (r.status != ValueStatus::found) {
             stop = r.status;
             return values;
         }
@@ -86,7 +86,7 @@ TEST(ValueReader, SeparatorsRoundingAndEnds) {
         {"digits enough to overflow a long", std::string(40, '9'), {}, ValueStatus::out_of_range},
     };
     for (const auto& c : cases) {
-        ValueStatus stop = ValueStatus::value;
+        ValueStatus stop = ValueStatus::found;
         EXPECT_EQ(values_of(c.text, stop), c.values) << c.name;
         EXPECT_EQ(stop, c.stop) << c.name;
     }
@@ -121,7 +121,7 @@ TEST(ReadCellValues, FileVariantsGiveTheStartingPosition) {
     const auto expected = read_cell_values(saved).values;
     for (const auto& c : cases) {
         const CellValues read = read_cell_values(c.bytes);
-        EXPECT_EQ(read.status, ValueStatus::value) << c.name;
+        EXPECT_EQ(read.status, ValueStatus::found) << c.name;
         EXPECT_EQ(read.values, expected) << c.name;
     }
     EXPECT_EQ(expected[27], 1);
@@ -135,10 +135,10 @@ TEST(ReadCellValues, FewerThan64OrOutOfRangeFails) {
     EXPECT_EQ(read_cell_values(sixty_three).status, ValueStatus::end_of_data);
     EXPECT_EQ(read_cell_values(sixty_three + ",").status, ValueStatus::end_of_data);
     EXPECT_EQ(read_cell_values(sixty_three + "\x1A" + ",0").status, ValueStatus::end_of_data);
-    EXPECT_EQ(read_cell_values(sixty_three + ",0").status, ValueStatus::value);
+    EXPECT_EQ(read_cell_values(sixty_three + ",0").status, ValueStatus::found);
     EXPECT_EQ(read_cell_values(sixty_three + ",40000").status, ValueStatus::out_of_range);
     // A bad value after the 64th is never read.
-    EXPECT_EQ(read_cell_values(sixty_three + ",0,40000").status, ValueStatus::value);
+    EXPECT_EQ(read_cell_values(sixty_three + ",0,40000").status, ValueStatus::found);
 }
 
 // The start of a file: the reader asks for more exactly where what follows could change
@@ -152,9 +152,9 @@ TEST(ReadCellValues, TheStartOfAFileGivesTheWholeFilesAnswerOrAsksForMore) {
     } cases[] = {
         {"the 64th value's text may go on", sixty_three + ",1", ValueStatus::incomplete},
         {"the 64th value has not begun", sixty_three + ",  ", ValueStatus::incomplete},
-        {"a comma ends the 64th", sixty_three + ",1,", ValueStatus::value},
-        {"a CR ends the 64th, its LF is not needed", sixty_three + ",1\r", ValueStatus::value},
-        {"a blank ends the 64th", sixty_three + ",1 ", ValueStatus::value},
+        {"a comma ends the 64th", sixty_three + ",1,", ValueStatus::found},
+        {"a CR ends the 64th, its LF is not needed", sixty_three + ",1\r", ValueStatus::found},
+        {"a blank ends the 64th", sixty_three + ",1 ", ValueStatus::found},
         {"1A ends the data", "1,2\x1A", ValueStatus::end_of_data},
         {"out of range whatever follows", "1,40000,", ValueStatus::out_of_range},
         {"nothing yet", "", ValueStatus::incomplete},
@@ -177,7 +177,7 @@ TEST(ReadCellValues, TheStartOfAFileGivesTheWholeFilesAnswerOrAsksForMore) {
             if (start.status == ValueStatus::incomplete) continue;
             EXPECT_EQ(start.status, whole.status)
                 << testing::PrintToString(file) << " cut at " << cut;
-            if (whole.status == ValueStatus::value) {
+            if (whole.status == ValueStatus::found) {
                 EXPECT_EQ(start.values, whole.values) << " cut at " << cut;
             }
         }

@@ -16,10 +16,11 @@ allowed() {
     platform/screen) echo "platform/screen" ;;
     platform/keys) echo "platform/keys platform/screen platform" ;;
     platform) echo "platform platform/screen" ;;
-    platform/files) echo "platform/files platform/services platform platform/screen" ;;
-    platform/services) echo "platform/services platform platform/screen" ;;
+    platform/signal_safe) echo "platform/signal_safe" ;;
+    platform/files) echo "platform/files platform/signal_safe platform platform/screen" ;;
+    platform/services) echo "platform/services platform/signal_safe platform platform/screen" ;;
     platform/terminal)
-      echo "platform/terminal platform platform/keys platform/screen platform/files platform/services"
+      echo "platform/terminal platform/signal_safe platform platform/keys platform/screen"
       ;;
     core) echo "core" ;;
     engine) echo "engine core platform/random.h" ;;

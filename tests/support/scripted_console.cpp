@@ -1,6 +1,7 @@
 #include "support/scripted_console.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <stdexcept>
 
 #include "platform/screen/cp437.h"
@@ -13,17 +14,25 @@ void ScriptedKeyboard::press_text(TextKey key) {
     events_.push_back(Event{true, {}, std::move(key), 0});
 }
 
+namespace {
+
+// The line editor's keys in a script: the extended keys a PC keyboard sends for them,
+// which the game itself ignores.
+constexpr std::uint8_t SCRIPT_HOME = 71, SCRIPT_END = 79, SCRIPT_DELETE = 83;
+
+}  // namespace
+
 void ScriptedKeyboard::keys(std::string_view script) {
     static const std::map<std::string, Key> named = {
-        {"up", extended_key(SCAN_UP)},
-        {"down", extended_key(SCAN_DOWN)},
-        {"left", extended_key(SCAN_LEFT)},
-        {"right", extended_key(SCAN_RIGHT)},
-        {"home", extended_key(SCAN_HOME)},
-        {"end", extended_key(SCAN_END)},
-        {"del", extended_key(SCAN_DELETE)},
+        {"up", extended_key(EXTENDED_UP)},
+        {"down", extended_key(EXTENDED_DOWN)},
+        {"left", extended_key(EXTENDED_LEFT)},
+        {"right", extended_key(EXTENDED_RIGHT)},
+        {"home", extended_key(SCRIPT_HOME)},
+        {"end", extended_key(SCRIPT_END)},
+        {"del", extended_key(SCRIPT_DELETE)},
         {"f6", extended_key(64)},
-        {"enter", character_key(KEY_ENTER)},
+        {"enter", character_key(ENTER_CODE)},
         {"esc", character_key(27)},
         {"bs", character_key(8)},
         {"f1", character_key('1')},
@@ -96,22 +105,22 @@ TextKey ScriptedKeyboard::read_text_key() {
     const Key k = event.key;
     if (k.kind == KeyKind::extended) {
         switch (k.code) {
-            case SCAN_LEFT:
+            case EXTENDED_LEFT:
                 return {TextKeyKind::left, {}};
-            case SCAN_RIGHT:
+            case EXTENDED_RIGHT:
                 return {TextKeyKind::right, {}};
-            case SCAN_HOME:
+            case SCRIPT_HOME:
                 return {TextKeyKind::home, {}};
-            case SCAN_END:
+            case SCRIPT_END:
                 return {TextKeyKind::end, {}};
-            case SCAN_DELETE:
+            case SCRIPT_DELETE:
                 return {TextKeyKind::delete_key, {}};
             default:
                 return read_text_key();
         }
     }
     switch (k.code) {
-        case KEY_ENTER:
+        case ENTER_CODE:
             return {TextKeyKind::enter, {}};
         case 8:
         case 127:
@@ -123,7 +132,7 @@ TextKey ScriptedKeyboard::read_text_key() {
     }
 }
 
-std::optional<TextKey> ScriptedKeyboard::take_text_key() {
+std::optional<TextKey> ScriptedKeyboard::ready_text_key() {
     if (events_.empty() || events_.front().idle_polls > 0) return std::nullopt;
     return read_text_key();
 }
@@ -134,12 +143,12 @@ IoResult MemoryFiles::replace_file(const std::string& name, std::string_view byt
     return {true, {}};
 }
 
-bool MemoryFiles::read_file(const std::string& name, std::size_t max_bytes,
-                            const ReadEnough& enough) {
+IoResult MemoryFiles::read_file(const std::string& name, std::size_t max_bytes,
+                                const ReadEnough& enough) {
     const auto it = files.find(name);
-    if (it == files.end()) return false;
+    if (it == files.end()) return {false, "no such file", ENOENT};
     enough(std::string_view(it->second).substr(0, max_bytes), it->second.size() <= max_bytes);
-    return true;
+    return {true, {}};
 }
 
 IoResult RecordingPrinter::print(std::string_view text) {

@@ -23,11 +23,10 @@ class ScriptedKeyboard final : public Keyboard {
     // <del> <home> <end> <f1>..<f5> <f6> <idle:N> (N empty polls before the next key).
     void keys(std::string_view script);
 
-    Key poll() override { return wait(1).key; }
     WaitResult wait(int max_polls) override;
     TextKey read_text_key() override;
     // Every queued key has come already, unless it waits for empty polls first.
-    std::optional<TextKey> take_text_key() override;
+    std::optional<TextKey> ready_text_key() override;
     bool closed() const override { return closed_; }
 
     bool empty() const { return events_.empty(); }
@@ -53,8 +52,8 @@ class ScriptedKeyboard final : public Keyboard {
 class MemoryFiles final : public Files {
   public:
     IoResult replace_file(const std::string& name, std::string_view bytes) override;
-    bool read_file(const std::string& name, std::size_t max_bytes,
-                   const ReadEnough& enough) override;
+    IoResult read_file(const std::string& name, std::size_t max_bytes,
+                       const ReadEnough& enough) override;
     std::map<std::string, std::string> files;
     bool fail_writes = false;
 };

@@ -242,7 +242,6 @@ class PastingKeyboard final : public Keyboard {
   public:
     PastingKeyboard(const TextScreen& screen, long length) : screen_(screen), left_(length) {}
 
-    Key poll() override { return {KeyKind::closed, 0}; }
     WaitResult wait(int) override { return {{KeyKind::closed, 0}, 1}; }
     TextKey read_text_key() override {
         ++draws;
@@ -250,7 +249,7 @@ class PastingKeyboard final : public Keyboard {
         caret = screen_.caret();
         return next();
     }
-    std::optional<TextKey> take_text_key() override {
+    std::optional<TextKey> ready_text_key() override {
         if (left_ == 0) return std::nullopt;
         return next();
     }

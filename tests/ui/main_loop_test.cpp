@@ -150,7 +150,7 @@ TEST(ReadKey, KeysInEitherHalfOfTheBlinkActAlike) {
     for (int idle : {0, 100, BLINK_POLLS + 10, 2 * BLINK_POLLS + 3}) {
         ScriptedConsole sc;
         Game game;
-        sc.keyboard.press(extended_key(SCAN_DOWN), idle);
+        sc.keyboard.press(extended_key(EXTENDED_DOWN), idle);
         run(game, sc.console);
         EXPECT_EQ(game.ui.cursor_row, 1) << idle;
         EXPECT_EQ(sc.text(5, 21, 22), "  ") << idle;

@@ -31,7 +31,6 @@ class SoakKeyboard final : public Keyboard {
 
     std::function<void()> before_key;
 
-    Key poll() override { return wait(1).key; }
     WaitResult wait(int max_polls) override {
         if (keys_left_ <= 0) {
             closed_ = true;
@@ -58,11 +57,12 @@ class SoakKeyboard final : public Keyboard {
   private:
     int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
     Key next_key() {
-        static const std::uint8_t arrows[] = {SCAN_UP, SCAN_DOWN, SCAN_LEFT, SCAN_RIGHT};
+        static const std::uint8_t arrows[] = {EXTENDED_UP, EXTENDED_DOWN, EXTENDED_LEFT,
+                                              EXTENDED_RIGHT};
         static const char commands[] = "SLMFERPBsmfreb";
         const int roll = pick(0, 99);
         if (roll < 45) return extended_key(arrows[pick(0, 3)]);
-        if (roll < 70) return character_key(KEY_ENTER);
+        if (roll < 70) return character_key(ENTER_CODE);
         if (roll < 85) return character_key(static_cast<std::uint8_t>('1' + pick(0, 4)));
         if (roll < 97) return character_key(static_cast<std::uint8_t>(commands[pick(0, 13)]));
         if (roll < 99) {

@@ -10,8 +10,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/services/leftovers.h"
-#include "platform/services/pipe.h"
+#include "platform/files/failure.h"
+#include "platform/signal_safe/ending_cleanup.h"
+#include "platform/signal_safe/pipe.h"
 
 #if __has_include(<sys/random.h>) && !defined(REVERSI_POSIX_ONLY)
 #include <sys/random.h>
@@ -146,51 +147,55 @@ bool link_and_rename(int fd, int dir_fd, const std::string& temp, const std::str
 
 }  // namespace
 
-bool open_new_file(int dir_fd, mode_t mode, NewFile& file) {
+IoResult open_new_file(int dir_fd, mode_t mode, NewFile& file) {
 #if defined(O_TMPFILE) && !defined(REVERSI_POSIX_ONLY)
     if (::access("/proc/self/fd", X_OK) == 0) {
         file.fd.reset(::openat(dir_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
-        if (file.fd.get() >= 0) return true;
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
+        if (file.fd.get() >= 0) return SUCCESS;
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return system_failure("create");
     }
 #endif
     // A signal that ends the game while the name is there takes it away first.
     for (int attempt = 0; attempt < 100; ++attempt) {
         file.temp_name = temporary_name();
-        const leftovers::SignalsHeld held;
+        const ending_cleanup::SignalsHeld held;
         file.fd.reset(::openat(dir_fd, file.temp_name.c_str(),
                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
         if (file.fd.get() >= 0) {
-            leftovers::watch_temporary(dir_fd, file.temp_name.c_str());
+            ending_cleanup::watch_temporary(dir_fd, file.temp_name.c_str());
             break;
         }
         if (errno != EEXIST) break;
     }
-    if (file.fd.get() < 0) file.temp_name.clear();
-    return file.fd.get() >= 0;
+    if (file.fd.get() >= 0) return SUCCESS;
+    file.temp_name.clear();
+    return system_failure("create");
 }
 
-bool put_in_place(NewFile& file, int dir_fd, const std::string& leaf, bool replace) {
+IoResult put_in_place(NewFile& file, int dir_fd, const std::string& leaf, bool replace) {
     if (file.temp_name.empty()) {
-        if (!replace) return link_unnamed(proc_path(file.fd.get()), dir_fd, leaf) == 0;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            if (link_and_rename(file.fd.get(), dir_fd, temporary_name(), leaf)) return true;
-            if (errno != EEXIST) return false;
+        if (!replace) {
+            if (link_unnamed(proc_path(file.fd.get()), dir_fd, leaf) == 0) return SUCCESS;
+            return system_failure("link");
         }
-        return false;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            if (link_and_rename(file.fd.get(), dir_fd, temporary_name(), leaf)) return SUCCESS;
+            if (errno != EEXIST) break;
+        }
+        return system_failure("rename");
     }
     if (::renameat(dir_fd, file.temp_name.c_str(), dir_fd, leaf.c_str()) == 0) {
-        leftovers::forget_temporary();
-        return true;
+        ending_cleanup::forget_temporary();
+        return SUCCESS;
     }
-    const int saved = errno;
+    IoResult failed = system_failure("rename");
     remove_temporary(file, dir_fd);
-    errno = saved;
-    return false;
+    return failed;
 }
 
 void remove_temporary(const NewFile& file, int dir_fd) {
     if (file.temp_name.empty()) return;
     ::unlinkat(dir_fd, file.temp_name.c_str(), 0);
-    leftovers::forget_temporary();
+    ending_cleanup::forget_temporary();
 }

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "platform/console.h"
-#include "platform/files/write_all.h"
+#include "platform/signal_safe/write_all.h"
 
 class PosixFiles final : public Files {
   public:
@@ -37,8 +37,8 @@ class PosixFiles final : public Files {
     IoResult replace_file(const std::string& name, std::string_view bytes) override;
     // Refuses anything but a regular file (directories, FIFOs and devices without
     // blocking on them). A file of any length is read only as far as `enough` needs.
-    bool read_file(const std::string& name, std::size_t max_bytes,
-                   const ReadEnough& enough) override;
+    IoResult read_file(const std::string& name, std::size_t max_bytes,
+                       const ReadEnough& enough) override;
 
   private:
     int dir_fd_;

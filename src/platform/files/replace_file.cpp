@@ -8,10 +8,11 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/files/failure.h"
 #include "platform/files/fd.h"
 #include "platform/files/new_file.h"
-#include "platform/files/write_all.h"
-#include "platform/services/leftovers.h"
+#include "platform/signal_safe/ending_cleanup.h"
+#include "platform/signal_safe/write_all.h"
 
 #if defined(__linux__) && __has_include(<sys/xattr.h>) && !defined(REVERSI_POSIX_ONLY)
 #include <sys/xattr.h>
@@ -34,14 +35,6 @@ constexpr int LOOKUP_ONLY = O_SEARCH;
 #else
 constexpr int LOOKUP_ONLY = O_RDONLY;
 #endif
-
-IoResult failure(const char* what) {
-    return {false, std::string(what) + ": " + std::strerror(errno)};
-}
-
-IoResult refusal(const char* why) {
-    return {false, why};
-}
 
 // The directory part of a path with its slash ("" when there is none), and the rest.
 std::string directory_prefix(const std::string& path) {
@@ -118,7 +111,7 @@ std::optional<Target> resolve(int base_fd, const std::string& name, IoResult& er
         path = *link;
         errno = ELOOP;
     }
-    error = failure("resolve");
+    error = system_failure("resolve");
     return std::nullopt;
 }
 
@@ -130,18 +123,26 @@ void sync_directory(const WriteCalls& calls, int dir_fd) {
 
 enum class Way { atomic, in_place };
 
+// How a replacement by a new file went. Where it would show, or is not allowed here,
+// `in_place_instead` says so and the caller writes the old file in place; that happens
+// only when there is an old file.
+struct Replacement {
+    IoResult result;
+    bool in_place_instead = false;
+};
+
+bool denied(const IoResult& result) {
+    return result.system_error == EACCES || result.system_error == EPERM;
+}
+
 // Writes a new file and renames it over the target (or links it as the target when there
-// is none). Nothing when that would show, or is not allowed here: the caller then writes
-// in place.
-std::optional<IoResult> replace_atomically(const Target& t, std::string_view bytes,
-                                           const WriteCalls& calls) {
+// is none).
+Replacement replace_atomically(const Target& t, std::string_view bytes, const WriteCalls& calls) {
     Fd dir(::openat(t.dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() < 0) return failure("open directory");
+    if (dir.get() < 0) return {system_failure("open directory")};
     NewFile file;
-    if (!open_new_file(dir.get(), t.info ? 0600 : 0666, file)) {
-        if (t.info && (errno == EACCES || errno == EPERM)) return std::nullopt;
-        return failure("create");
-    }
+    if (IoResult created = open_new_file(dir.get(), t.info ? 0600 : 0666, file); !created.ok)
+        return {created, t.info && denied(created)};
     if (t.info) {
         // A file we cannot give the old owner, group and mode would show the change.
         const struct stat& old = *t.info;
@@ -151,26 +152,25 @@ std::optional<IoResult> replace_atomically(const Target& t, std::string_view byt
                             ::fchown(file.fd.get(), old.st_uid, old.st_gid) == 0) &&
                            ::fchmod(file.fd.get(), old.st_mode & 07777) == 0;
         if (!owned) {
+            const IoResult failed = system_failure("keep the owner and mode");
             remove_temporary(file, dir.get());
-            return std::nullopt;
+            return {failed, true};
         }
     }
-    IoResult result{true, {}};
+    IoResult result = SUCCESS;
     if (!write_all(file.fd.get(), bytes, calls.write))
-        result = failure("write");
+        result = system_failure("write");
     else if (calls.fsync(file.fd.get()) != 0)
-        result = failure("fsync");
+        result = system_failure("fsync");
     if (!result.ok) {
         remove_temporary(file, dir.get());
-        return result;
+        return {result};
     }
-    if (!put_in_place(file, dir.get(), t.leaf, t.info.has_value())) {
-        // A sticky directory lets only the owner replace a name.
-        if (t.info && (errno == EPERM || errno == EACCES)) return std::nullopt;
-        return failure("rename");
-    }
+    // A sticky directory lets only the owner replace a name.
+    if (IoResult placed = put_in_place(file, dir.get(), t.leaf, t.info.has_value()); !placed.ok)
+        return {placed, t.info && denied(placed)};
     sync_directory(calls, dir.get());
-    return result;
+    return {result};
 }
 
 // Whatever of the old file can be read back, to restore it after a failed write.
@@ -190,7 +190,7 @@ std::optional<std::string> old_content(int fd, const struct stat& info) {
 
 // Puts the old bytes back with the plain system calls, since the save's own write has
 // just failed on them; the blocks they need were theirs a moment ago.
-void restore(int fd, const std::string& bytes) {
+void write_back(int fd, const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n =
@@ -207,15 +207,15 @@ void restore(int fd, const std::string& bytes) {
 // can leave a file of old and new bytes mixed.
 IoResult overwrite(int fd, std::string_view bytes, const std::optional<std::string>& old,
                    const WriteCalls& calls) {
-    const leftovers::SignalsHeld held;
-    IoResult result{true, {}};
+    const ending_cleanup::SignalsHeld held;
+    IoResult result = SUCCESS;
     if (::lseek(fd, 0, SEEK_SET) != 0)
-        result = failure("seek");
+        result = system_failure("seek");
     else if (!write_all(fd, bytes, calls.write))
-        result = failure("write");
+        result = system_failure("write");
     else if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
-        result = failure("truncate");
-    if (!result.ok && old) restore(fd, *old);
+        result = system_failure("truncate");
+    if (!result.ok && old) write_back(fd, *old);
     return result;
 }
 
@@ -230,15 +230,15 @@ IoResult write_in_place(int fd, const struct stat& info, std::string_view bytes,
     const off_t size = static_cast<off_t>(bytes.size());
     if (info.st_size < size && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
         errno != EOPNOTSUPP)
-        return failure("reserve");
+        return system_failure("reserve");
 #endif
     const std::optional<std::string> old = old_content(fd, info);
     if (IoResult written = overwrite(fd, bytes, old, calls); !written.ok) return written;
-    if (calls.fsync(fd) == 0) return {true, {}};
-    IoResult result = failure("fsync");
+    if (calls.fsync(fd) == 0) return SUCCESS;
+    IoResult result = system_failure("fsync");
     if (old) {
-        const leftovers::SignalsHeld held;
-        restore(fd, *old);
+        const ending_cleanup::SignalsHeld held;
+        write_back(fd, *old);
     }
     return result;
 }
@@ -251,15 +251,15 @@ IoResult open_existing(const Target& t, Fd& fd) {
     fd.reset(::openat(t.dir, t.leaf.c_str(), O_RDWR | flags));
     if (fd.get() < 0 && errno == EACCES)
         fd.reset(::openat(t.dir, t.leaf.c_str(), O_WRONLY | flags));
-    if (fd.get() < 0) return failure("open");
+    if (fd.get() < 0) return system_failure("open");
     struct stat now {};
-    if (::fstat(fd.get(), &now) != 0) return failure("stat");
+    if (::fstat(fd.get(), &now) != 0) return system_failure("stat");
     if (!S_ISREG(now.st_mode) || now.st_dev != t.info->st_dev || now.st_ino != t.info->st_ino)
         return refusal("the file changed while saving");
     // The super-user passes every permission check; a file without any write permission
     // is its owner's word that it must not change, and the game has no way to override.
     if ((now.st_mode & 0222) == 0) return refusal("write-protected");
-    return {true, {}};
+    return SUCCESS;
 }
 
 // An existing file can be replaced unseen only when no other name shares its inode and
@@ -284,13 +284,13 @@ IoResult replace_file_at(int base_fd, const std::string& name, std::string_view 
     const std::optional<Target> t = resolve(base_fd, name, error);
     if (!t) return error;
     if (t->leaf.empty()) return refusal("not a file name");
-    if (!t->info) return *replace_atomically(*t, bytes, calls);
+    if (!t->info) return replace_atomically(*t, bytes, calls).result;
     if (!S_ISREG(t->info->st_mode)) return refusal("not a regular file");
     Fd fd;
     if (IoResult opened = open_existing(*t, fd); !opened.ok) return opened;
     if (way_for(fd.get(), *t->info) == Way::atomic) {
-        if (std::optional<IoResult> replaced = replace_atomically(*t, bytes, calls))
-            return *replaced;
+        if (Replacement replaced = replace_atomically(*t, bytes, calls); !replaced.in_place_instead)
+            return replaced.result;
     }
     return write_in_place(fd.get(), *t->info, bytes, calls);
 }

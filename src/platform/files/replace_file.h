@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/console.h"
-#include "platform/files/write_all.h"
+#include "platform/signal_safe/write_all.h"
 
 struct WriteCalls {
     WriteCall write;

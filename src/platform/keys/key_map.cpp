@@ -12,9 +12,9 @@ constexpr char32_t CARRIAGE_RETURN = 13, ESCAPE = 27, BACKSPACE = 8, DEL = 127;
 Key game_key(char32_t ch) {
     // Enter is CR alone, as terminals send it; a line feed (Ctrl+J) is one more control
     // character, which the prompt and the editor ignore.
-    if (ch == CARRIAGE_RETURN) return character_key(KEY_ENTER);
+    if (ch == CARRIAGE_RETURN) return character_key(ENTER_CODE);
     // Code 0 is reserved for the start of an extended key.
-    if (ch == 0) return extended_key(SCAN_OTHER);
+    if (ch == 0) return extended_key(EXTENDED_OTHER);
     if (ch < 0x80) return character_key(static_cast<std::uint8_t>(ch));
     return character_key(cp437_from_unicode(ch));
 }
@@ -22,25 +22,22 @@ Key game_key(char32_t ch) {
 Key game_key(SpecialKey key) {
     switch (key) {
         case SpecialKey::up:
-            return extended_key(SCAN_UP);
+            return extended_key(EXTENDED_UP);
         case SpecialKey::down:
-            return extended_key(SCAN_DOWN);
+            return extended_key(EXTENDED_DOWN);
         case SpecialKey::left:
-            return extended_key(SCAN_LEFT);
+            return extended_key(EXTENDED_LEFT);
         case SpecialKey::right:
-            return extended_key(SCAN_RIGHT);
+            return extended_key(EXTENDED_RIGHT);
         case SpecialKey::home:
-            return extended_key(SCAN_HOME);
         case SpecialKey::end:
-            return extended_key(SCAN_END);
         case SpecialKey::delete_key:
-            return extended_key(SCAN_DELETE);
         case SpecialKey::insert:
             break;
         case SpecialKey::backspace:
             return character_key(static_cast<std::uint8_t>(BACKSPACE));
         case SpecialKey::enter:
-            return character_key(KEY_ENTER);
+            return character_key(ENTER_CODE);
         case SpecialKey::f1:
             return character_key('1');
         case SpecialKey::f2:
@@ -54,7 +51,7 @@ Key game_key(SpecialKey key) {
         case SpecialKey::other:
             break;
     }
-    return extended_key(SCAN_OTHER);
+    return extended_key(EXTENDED_OTHER);
 }
 
 std::optional<TextKey> text_key(char32_t ch) {
@@ -99,7 +96,7 @@ Key game_key(const TerminalKey& key) {
         case TerminalKey::Kind::special:
             return game_key(key.special);
     }
-    return extended_key(SCAN_OTHER);
+    return extended_key(EXTENDED_OTHER);
 }
 
 std::optional<TextKey> text_key(const TerminalKey& key) {

@@ -59,7 +59,7 @@ class TextScreen {
     std::optional<ScreenPoint> caret() const { return caret_; }
 
     // Bells rung since the renderer last took them, and in all.
-    int take_bells() {
+    int consume_bells() {
         const int n = pending_bells_;
         pending_bells_ = 0;
         return n;

@@ -13,7 +13,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/services/leftovers.h"
+#include "platform/signal_safe/ending_cleanup.h"
+#include "platform/signal_safe/pipe.h"
 
 extern char** environ;
 
@@ -92,7 +93,7 @@ void child_ended(int) {
 }
 
 int open_process_fd(pid_t pid) {
-#ifdef SYS_pidfd_open
+#if defined(SYS_pidfd_open) && !defined(REVERSI_POSIX_ONLY)
     return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
 #else
     (void)pid;
@@ -110,7 +111,7 @@ class ExitWatch {
         if (watch == ChildWatch::process_fd) fd_ = open_process_fd(pid);
         if (fd_ >= 0) return;
         int fds[2];
-        if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+        if (!open_pipe(fds, true)) return;
         fd_ = fds[0];
         child_pipe_write = fds[1];
         struct sigaction action {};
@@ -159,7 +160,7 @@ Waited wait_once(const PrintStop& stop, int fd, short events, int wait_ms) {
         }
     }
     // A signal may be a continue or a resize, which the terminal answers at once too.
-    if ((fds[1].revents != 0 || fds[2].revents != 0) && stop.take_input && !stop.take_input())
+    if ((fds[1].revents != 0 || fds[2].revents != 0) && stop.read_input && !stop.read_input())
         return Waited::stopped;
     return stop.requested != nullptr && stop.requested() ? Waited::stopped : Waited::done;
 }
@@ -187,7 +188,7 @@ Waited send_all(int fd, std::string_view text, long long deadline, const PrintSt
 // The child has ended: the group is forgotten while the child is still a zombie, so that
 // no signal handler can kill a group that has its number after it is reaped.
 void reap(pid_t pid, int& status) {
-    leftovers::forget_group();
+    ending_cleanup::forget_group();
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
 }
@@ -225,14 +226,14 @@ IoResult LpPrinter::print(std::string_view text) {
     if (stop_.requested != nullptr && stop_.requested()) return {false, "stopped before lp"};
     const long long deadline = now_ms() + timeout_ms_;
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return {false, std::string("pipe: ") + std::strerror(errno)};
+    if (!open_pipe(fds)) return {false, std::string("pipe: ") + std::strerror(errno)};
     SigpipeIgnored sigpipe_ignored;
     pid_t pid = 0;
     int rc = 0;
     {
-        leftovers::SignalsHeld held;
+        ending_cleanup::SignalsHeld held;
         rc = spawn_lp(fds[0], pid);
-        if (rc == 0) leftovers::watch_group(pid);
+        if (rc == 0) ending_cleanup::watch_group(pid);
     }
     ::close(fds[0]);
     if (rc != 0) {
@@ -248,7 +249,7 @@ IoResult LpPrinter::print(std::string_view text) {
     int status = 0;
     if (waited != Waited::stopped) waited = wait_for_exit(pid, deadline, stop_, watch, status);
     if (waited == Waited::stopped || waited == Waited::timed_out) kill_group(pid);
-    leftovers::forget_group();
+    ending_cleanup::forget_group();
     if (waited == Waited::stopped) return {false, "printing stopped: the game is ending"};
     if (waited == Waited::timed_out) return {false, "lp did not finish in time"};
     if (waited == Waited::lost) return {false, "lp could not be waited for"};

@@ -12,14 +12,14 @@
 // How a wait for the spooler learns that the game must end: `wake_fd` becomes readable
 // when something may have happened (the signal pipe; a byte read from it is consumed),
 // and `requested` says whether it has. Without them the wait ends only with lp.
-// While it waits, `take_input` is called whenever `input_fd` (the terminal) or `wake_fd`
+// While it waits, `read_input` is called whenever `input_fd` (the terminal) or `wake_fd`
 // is readable, so that the terminal can answer its keys, a continue and a resize; false
 // from it ends the wait like a stop.
 struct PrintStop {
     int wake_fd = -1;
     bool (*requested)() = nullptr;
     int input_fd = -1;
-    std::function<bool()> take_input;
+    std::function<bool()> read_input;
 };
 
 // How the wait learns that lp has ended, with no wake-up of its own until then: from a

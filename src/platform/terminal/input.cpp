@@ -75,11 +75,11 @@ Woke TerminalInput::wait(std::optional<SteadyClock::time_point> deadline, bool f
     const auto now = SteadyClock::now();
     if (decoder_.waiting() && now >= escape_deadline_) {
         decoder_.time_passed();
-        return Woke::input;
+        return Woke::recheck;
     }
     if (decoder_.pasting() && now >= paste_deadline_) {
         decoder_.paste_timed_out();
-        return Woke::input;
+        return Woke::recheck;
     }
     std::optional<SteadyClock::time_point> until = deadline;
     if (decoder_.waiting()) until = std::min(deadline.value_or(escape_deadline_), escape_deadline_);
@@ -97,22 +97,22 @@ Woke TerminalInput::wait(std::optional<SteadyClock::time_point> deadline, bool f
     pollfd fds[2] = {{STDIN_FILENO, static_cast<short>(foreground ? POLLIN : 0), 0},
                      {terminal_signals::wake_fd(), POLLIN, 0}};
     if (::poll(fds, 2, timeout_ms) < 0) {
-        if (errno == EINTR || errno == EAGAIN) return Woke::input;
+        if (errno == EINTR || errno == EAGAIN) return Woke::recheck;
         end_status_ = TERMINAL_LOST_STATUS;
         return Woke::closed;
     }
     if (fds[1].revents != 0) terminal_signals::drain_wake();
-    return take_events(fds[0].revents) ? Woke::input : Woke::closed;
+    return read_events(fds[0].revents) ? Woke::recheck : Woke::closed;
 }
 
 bool TerminalInput::read_waiting() {
     pollfd fd{STDIN_FILENO, POLLIN, 0};
-    return ::poll(&fd, 1, 0) <= 0 || take_events(fd.revents);
+    return ::poll(&fd, 1, 0) <= 0 || read_events(fd.revents);
 }
 
 // What poll said of the tty: a hang-up, a failure, or bytes to read. False once the
 // terminal is gone.
-bool TerminalInput::take_events(short revents) {
+bool TerminalInput::read_events(short revents) {
     if ((revents & POLLHUP) != 0) {
         end_status_ = HANGUP_STATUS;
         return false;

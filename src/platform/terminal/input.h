@@ -10,9 +10,10 @@
 #include "platform/keys/key_decoder.h"
 #include "platform/keys/key_map.h"
 
-// What ended a wait: something came (bytes, a signal, the escape delay's end), the
-// deadline passed, or the terminal is gone.
-enum class Woke : std::uint8_t { input, timeout, closed };
+// What ended a wait: something may have changed, so the decoded keys and the signals are
+// to be looked at again (bytes came, a signal, an interruption, the escape delay's or a
+// paste's end), the deadline passed, or the terminal is gone.
+enum class Woke : std::uint8_t { recheck, timeout, closed };
 
 class TerminalInput {
   public:
@@ -32,7 +33,7 @@ class TerminalInput {
     // The next whole key, those kept for later first.
     std::optional<TerminalKey> next_key();
     // A key decoded from what was just read, passing over those kept for later.
-    std::optional<TerminalKey> take_decoded() { return decoder_.take(); }
+    std::optional<TerminalKey> next_decoded() { return decoder_.take(); }
     void keep_for_later(const TerminalKey& key) { typed_ahead_.push_back(key); }
 
     // Waits until the deadline (for ever without one) for the tty, when in the foreground,
@@ -42,7 +43,7 @@ class TerminalInput {
     bool read_waiting();
 
   private:
-    bool take_events(short revents);
+    bool read_events(short revents);
     bool read_terminal();
 
     KeyDecoder decoder_{false};

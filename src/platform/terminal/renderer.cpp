@@ -38,7 +38,7 @@ void ScreenRenderer::start(bool utf8) {
     layout_ = layout_for(LINES, COLS);
 }
 
-void ScreenRenderer::take_new_size() {
+void ScreenRenderer::read_size() {
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
         resizeterm(size.ws_row, size.ws_col);
@@ -58,7 +58,7 @@ void ScreenRenderer::draw() {
     screen_.clear_changes();
     place_caret();
     refresh();
-    if (screen_.take_bells() > 0) beep();
+    if (screen_.consume_bells() > 0) beep();
 }
 
 void ScreenRenderer::draw_size_notice() {

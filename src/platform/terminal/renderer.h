@@ -20,10 +20,10 @@ class ScreenRenderer {
     // Once curses has started: the cells for UTF-8 or plain ASCII, and the current size.
     void start(bool utf8);
     // Sends the screen's changes, the caret and the bell to the terminal; everything
-    // again after take_new_size.
+    // again after read_size.
     void draw();
     // Reads the terminal's size again, and has the next draw send everything.
-    void take_new_size();
+    void read_size();
     bool too_small() const { return layout_ == Layout::too_small; }
     // Whether the terminal's cursor is to be seen (a line of text is being typed).
     bool caret_shown() const { return caret_shown_; }

@@ -13,9 +13,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/files/memory_file.h"
-#include "platform/files/write_all.h"
-#include "platform/services/leftovers.h"
+#include "platform/signal_safe/ending_cleanup.h"
+#include "platform/signal_safe/write_all.h"
+#include "platform/terminal/held_errors.h"
 
 // A sanitizer's report ends the program without a signal; it is told to give the
 // terminal back first, so that the report shows.
@@ -51,10 +51,6 @@ constexpr int MAX_RESTORING_SIGNALS = 96;
 // The handlers run here, so that a stack overflow still puts the terminal back. Room for
 // them and for what a sanitizer adds to their frames.
 constexpr std::size_t ALTERNATE_STACK_SIZE = 128 * 1024;
-// Held standard error past this is shown by its first and last parts and a line that
-// says how many bytes between them were left out.
-constexpr off_t HELD_ERRORS_HEAD = 32 * 1024;
-constexpr off_t HELD_ERRORS_TAIL = 32 * 1024;
 
 volatile std::sig_atomic_t first_ending_signal = 0;
 volatile std::sig_atomic_t resize_pending = 0;
@@ -90,12 +86,6 @@ stack_t previous_stack{};
 bool stack_installed = false;
 // A continue came while a stop was giving the terminal back: the stop is over already.
 volatile std::sig_atomic_t continued_while_stopping = 0;
-
-// While the game's screen is up, what is written to standard error (a failed assertion's
-// message) would be drawn on it and lost with it; it is kept in a file in memory instead,
-// and written to the real standard error once the terminal is given back.
-volatile std::sig_atomic_t held_errors_fd = -1;
-volatile std::sig_atomic_t real_errors_fd = -1;
 
 // The job-control signals: a stop puts the terminal back first, a continue is recorded.
 constexpr std::array job_signals{SIGTSTP, SIGCONT};
@@ -142,9 +132,11 @@ std::string_view view(const HandlerBytes& bytes) {
     return {bytes.data == nullptr ? "" : bytes.data, bytes.length};
 }
 
+}  // namespace
+
 // A fault while it runs (the only signal not held off) comes back here from its own
 // handler, which writes what leaves the screen and sets the modes again.
-bool put_terminal_back(bool to_bottom) {
+bool give_terminal_back(bool to_bottom) {
     const int state = terminal_held;
     if (state == GIVEN_BACK) return false;
     terminal_held = GIVING_BACK;
@@ -156,78 +148,16 @@ bool put_terminal_back(bool to_bottom) {
     return true;
 }
 
-void hold_errors() {
-    if (held_errors_fd >= 0 || !isatty(STDERR_FILENO)) return;
-    const int held = open_memory_file("reversi-errors");
-    if (held < 0) return;
-    const int real = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-    if (real < 0 || dup2(held, STDERR_FILENO) < 0) {
-        if (real >= 0) close(real);
-        close(held);
-        return;
-    }
-    real_errors_fd = real;
-    held_errors_fd = held;
-}
-
-// Writes the held bytes from `from` up to `to` to standard error.
-void copy_held(int held, off_t from, off_t to) {
-    char buffer[512];
-    for (off_t at = from; at < to;) {
-        const auto want = static_cast<std::size_t>(std::min<off_t>(to - at, sizeof buffer));
-        const ssize_t n = pread(held, buffer, want, at);
-        if (n <= 0) return;
-        write_all(STDERR_FILENO, std::string_view(buffer, static_cast<std::size_t>(n)));
-        at += n;
-    }
-}
-
-// The count of bytes left out, on a line of its own; no formatting call is safe here.
-void write_left_out(off_t count, bool line_open) {
-    char digits[24];
-    std::size_t start = sizeof digits;
-    do {
-        digits[--start] = static_cast<char>('0' + count % 10);
-        count /= 10;
-    } while (count > 0 && start > 0);
-    if (line_open) write_all(STDERR_FILENO, "\n");
-    write_all(STDERR_FILENO, "[");
-    write_all(STDERR_FILENO, std::string_view(digits + start, sizeof digits - start));
-    write_all(STDERR_FILENO, " bytes of standard error left out]\n");
-}
-
-// Async-signal-safe: puts standard error back and writes there what it held, from the
-// start whatever the offset of the writes; past the bound, its first and last parts.
-void release_errors() {
-    const int held = held_errors_fd;
-    const int real = real_errors_fd;
-    if (held < 0) return;
-    held_errors_fd = -1;
-    real_errors_fd = -1;
-    dup2(real, STDERR_FILENO);
-    close(real);
-    struct stat status {};
-    const off_t size = fstat(held, &status) == 0 ? status.st_size : 0;
-    if (size <= HELD_ERRORS_HEAD + HELD_ERRORS_TAIL) {
-        copy_held(held, 0, size);
-    } else {
-        copy_held(held, 0, HELD_ERRORS_HEAD);
-        char last = '\n';
-        const bool line_open = pread(held, &last, 1, HELD_ERRORS_HEAD - 1) == 1 && last != '\n';
-        write_left_out(size - HELD_ERRORS_HEAD - HELD_ERRORS_TAIL, line_open);
-        copy_held(held, size - HELD_ERRORS_TAIL, size);
-    }
-    close(held);
-}
+namespace {
 
 // The flag is cleared only once the terminal is back, so that a fault while it is being
 // put back finds it still to do.
 void give_back_before_death() {
     if (crash_restore_armed) {
-        put_terminal_back(true);
+        give_terminal_back(true);
         crash_restore_armed = 0;
     }
-    release_errors();
+    held_errors::release();
 }
 
 // Takes the default action of `signo` now: it is blocked in every handler here, so it
@@ -253,7 +183,7 @@ bool is_fault(int signo) {
 // again and again) cannot cut the restore short; the first to arrive ends the game. A
 // fault ends it by itself, as it would have.
 void restore_and_raise(int signo) {
-    leftovers::take_away();
+    ending_cleanup::clean_up();
     give_back_before_death();
     const int first = first_ending_signal;
     raise_default(first != 0 && !is_fault(signo) ? first : signo);
@@ -266,7 +196,7 @@ void restore_and_raise(int signo) {
 void stop_now() {
     const int saved_errno = errno;
     continued_while_stopping = 0;
-    if (crash_restore_armed) put_terminal_back(true);
+    if (crash_restore_armed) give_terminal_back(true);
     if (continued_while_stopping == 0) raise_default(SIGTSTP);
     // Continued: the handler comes back for the next stop.
     sigaction(SIGTSTP, &stop_action, nullptr);
@@ -402,7 +332,7 @@ void arm_crash_restore(const std::string& leave_bytes, const termios& modes) {
     restoring_installed = true;
     terminal_held = HELD;
     crash_restore_armed = 1;
-    hold_errors();
+    held_errors::hold();
 #ifdef REVERSI_SANITIZED
     __sanitizer_set_death_callback(give_back_before_death);
 #endif
@@ -414,27 +344,6 @@ void set_leave_bytes(const std::string& bytes) {
 
 void set_bottom_line(const std::string& bytes) {
     set_buffer(bottom_line_buffer, bytes);
-}
-
-// The held bytes between the first and the last part are never shown: their memory is
-// given back (a sparse file reads them as zeros), while the size still counts them.
-void trim_held_errors() {
-#ifdef FALLOC_FL_PUNCH_HOLE
-    const int held = held_errors_fd;
-    struct stat status {};
-    if (held < 0 || fstat(held, &status) != 0) return;
-    const off_t middle = status.st_size - HELD_ERRORS_HEAD - HELD_ERRORS_TAIL;
-    if (middle > 0)
-        fallocate(held, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, HELD_ERRORS_HEAD, middle);
-#endif
-}
-
-bool give_terminal_back(bool to_bottom) {
-    return put_terminal_back(to_bottom);
-}
-
-void give_back_errors() {
-    release_errors();
 }
 
 void end_by_signal(int signo) {
@@ -503,13 +412,13 @@ void end_drawing() {
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
-bool take_screen_left() {
+bool consume_screen_left() {
     if (terminal_held != GIVEN_BACK) return false;
     terminal_held = HELD;
     return true;
 }
 
-bool take_continued() {
+bool consume_continue() {
     if (continued_pending == 0) return false;
     continued_pending = 0;
     return true;
@@ -529,7 +438,7 @@ int ending_signal() {
     return first_ending_signal;
 }
 
-bool take_resize() {
+bool consume_resize() {
     if (resize_pending == 0) return false;
     resize_pending = 0;
     return true;

@@ -1,10 +1,9 @@
 // Signals while the game owns the terminal. SIGINT, SIGTERM, SIGHUP and SIGWINCH are only
 // recorded, and wake the keyboard's wait through a pipe; the keyboard acts on them. Every
 // other signal that would end the program (the crash signals, SIGQUIT, SIGUSR1, SIGALRM,
-// the real-time signals...) puts the terminal back with bytes prepared in advance, on a
-// stack of its own, then ends the program as it would have; every ending signal but the
-// synchronous faults is blocked meanwhile, and the first one received decides how the
-// program ends. SIGTSTP puts the terminal back the
+// the real-time signals...) puts the terminal back with bytes prepared in advance, then
+// ends the program as it would have; every ending signal is blocked meanwhile, and the
+// first one received decides how the program ends. SIGTSTP puts the terminal back the
 // same way and stops the program; SIGCONT (after any stop) is recorded for the terminal
 // to take itself back. SIGTTOU is blocked while the terminal is put back, so that it is
 // put back whole even when the shell has taken it already. SIGPIPE and SIGXFSZ are
@@ -24,6 +23,8 @@ bool install();
 // From now on every other ending signal, and a stop, gives the terminal back before it
 // acts: writes the bottom line's bytes (while the terminal is in the game's hands) and
 // `leave_bytes` to standard output, and sets the modes of standard input back to `modes`.
+// From then on too, standard error is held (held_errors.h), and an ending signal writes
+// it out after the terminal.
 void arm_crash_restore(const std::string& leave_bytes, const termios& modes);
 // What leaves the game's screen and modes, and what takes the cursor to the start of the
 // bottom line and clears it there, as the terminal's modes and size change.
@@ -32,21 +33,13 @@ void set_bottom_line(const std::string& bytes);
 // Gives the terminal back as a signal would (with the bottom line or not), once: false when
 // the game's screen and modes are not on it (given back already, or left by a stop).
 bool give_terminal_back(bool to_bottom);
-// From then on too, what is written to standard error while it is a terminal is held,
-// and written there once the terminal is given back: by an ending signal as above, or
-// by give_back_errors. Past 64 KiB only its first and last 32 KiB are shown, with a line
-// between them that says how many bytes were left out.
-void give_back_errors();
-// Gives back the memory of the held bytes that will not be shown; cheap enough for each
-// wait for a key.
-void trim_held_errors();
 // Puts every disposition back as install found it and closes the pipe.
 void uninstall();
 // Ends the program by `signo` with its default action, as if it had not been caught, so
 // that a shell or a script that ran the game sees it killed by that signal and stops too.
 [[noreturn]] void end_by_signal(int signo);
 
-// While the terminal is given back: every ending signal but a fault waits. release_ending lets them
+// While the terminal is given back: every ending signal waits. release_ending lets them
 // act again, unless one was recorded first (the caller ends with its status anyway).
 void block_ending();
 void release_ending();
@@ -56,11 +49,11 @@ void release_ending();
 void begin_drawing();
 void end_drawing();
 // True once after each continue from a stop, whoever stopped the program.
-bool take_continued();
+bool consume_continue();
 // True once after a stop that gave the terminal back (not one by SIGSTOP, nor one in the
 // background), however many continues came since; the caller enters the screen again, and
 // from then on it is held.
-bool take_screen_left();
+bool consume_screen_left();
 
 // Readable when a recorded signal has arrived since the last drain.
 int wake_fd();
@@ -68,6 +61,6 @@ void drain_wake();
 // The first of SIGINT, SIGTERM and SIGHUP received, or 0.
 int ending_signal();
 // True once after each SIGWINCH.
-bool take_resize();
+bool consume_resize();
 
 }  // namespace terminal_signals

@@ -12,12 +12,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/files/write_all.h"
 #include "platform/keys/key_map.h"
+#include "platform/signal_safe/write_all.h"
 #include "platform/terminal/curses_headers.h"
+#include "platform/terminal/held_errors.h"
 #include "platform/terminal/input.h"
 #include "platform/terminal/renderer.h"
 #include "platform/terminal/signals.h"
+#include "platform/terminal/system_shortage.h"
 #include "platform/terminal/terminfo.h"
 
 namespace {
@@ -40,6 +42,12 @@ constexpr std::string_view ALTERNATE_SCROLL_OFF = "\x1B[?1007l";
 constexpr std::string_view ALTERNATE_SCROLL_ON = "\x1B[?1007h";
 // Shift In: G0 in use again, after a Shift Out another program left behind.
 constexpr std::string_view SHIFT_IN = "\x0F";
+
+// Bytes for the terminal, whose writes may fail without a word here: a terminal that takes
+// none is gone, which its input finds out at the next read and ends the run by.
+void send(std::string_view bytes) {
+    write_all(STDOUT_FILENO, bytes);
+}
 
 // `bytes` without any `drop` in it.
 std::string without(std::string bytes, std::string_view drop) {
@@ -65,34 +73,34 @@ class CursesTerminal final : public Terminal {
   public:
     CursesTerminal(TextScreen& screen, SCREEN* curses, const termios& shell_modes)
         : renderer_(screen), curses_(curses), shell_modes_(shell_modes) {}
-    ~CursesTerminal() override { restore(); }
+    ~CursesTerminal() override { give_back(); }
     CursesTerminal(const CursesTerminal&) = delete;
     CursesTerminal& operator=(const CursesTerminal&) = delete;
 
     void start();
 
-    Key poll() override { return wait(1).key; }
     WaitResult wait(int max_polls) override;
     TextKey read_text_key() override;
-    std::optional<TextKey> take_text_key() override;
+    std::optional<TextKey> ready_text_key() override;
     bool closed() const override { return input_.closed(); }
 
-    void render() override;
-    void restore() override;
-    void restore_leaving_screen() override;
+    void give_back() override;
+    void give_back_leaving_screen() override;
     std::optional<int> end_status() const override { return input_.end_status(); }
-    bool take_input_while_busy() override;
+    bool read_input_while_busy() override;
+    int wake_fd() const override { return terminal_signals::wake_fd(); }
 
     // As Ctrl-L: the terminal put back in the state the game needs, whatever another
     // program left, read for its size again and repainted whole.
-    void take_terminal_back();
+    void reclaim_terminal();
 
   private:
+    void render() override;
     Woke next_input(std::optional<SteadyClock::time_point> deadline, TerminalKey& key);
-    bool take_foreground();
-    bool give_back(bool to_bottom);
+    bool check_foreground();
+    bool give_back_modes(bool to_bottom);
     void stop_flow_control();
-    bool take_report(const TerminalKey& key);
+    bool answer_report(const TerminalKey& key);
     void fit_new_size();
     std::string leave_bytes() const;
 
@@ -156,8 +164,7 @@ void CursesTerminal::start() {
     modes_on_ = without(terminfo_bytes("smkx"), "\x1B=") + terminfo_bytes_or("BE", "\x1B[?2004h");
     modes_off_ = without(terminfo_bytes("rmkx"), "\x1B>") + terminfo_bytes_or("BD", "\x1B[?2004l");
     // Alternate scroll is a mode of the alternate screen: a type without one is not asked.
-    write_all(STDOUT_FILENO, plain_text_ + modes_on_ +
-                                 std::string(enter_screen_.empty() ? "" : ASK_ALTERNATE_SCROLL));
+    send(plain_text_ + modes_on_ + std::string(enter_screen_.empty() ? "" : ASK_ALTERNATE_SCROLL));
     terminal_signals::arm_crash_restore(leave_bytes(), shell_modes_);
     fit_new_size();
 }
@@ -170,18 +177,18 @@ std::string CursesTerminal::leave_bytes() const {
 
 // The size read again, and the bottom line found there.
 void CursesTerminal::fit_new_size() {
-    renderer_.take_new_size();
+    renderer_.read_size();
     terminal_signals::set_bottom_line(terminfo_bytes("sgr0") +
                                       terminfo_cursor_address(LINES - 1, 0) + clear_line_);
 }
 
 // A terminal's answer is no key. True when `key` was one.
-bool CursesTerminal::take_report(const TerminalKey& key) {
+bool CursesTerminal::answer_report(const TerminalKey& key) {
     if (!key.report) return false;
     if (key.ch == ALTERNATE_SCROLL && key.state == MODE_SET && !wheel_turned_off_) {
         wheel_turned_off_ = true;
         modes_on_ += ALTERNATE_SCROLL_OFF;
-        write_all(STDOUT_FILENO, ALTERNATE_SCROLL_OFF);
+        send(ALTERNATE_SCROLL_OFF);
         terminal_signals::set_leave_bytes(leave_bytes());
     }
     return true;
@@ -190,14 +197,14 @@ bool CursesTerminal::take_report(const TerminalKey& key) {
 WaitResult CursesTerminal::wait(int max_polls) {
     max_polls = std::max(max_polls, 1);
     render();
-    terminal_signals::trim_held_errors();
+    held_errors::trim();
     const auto start = SteadyClock::now();
     TerminalKey key;
-    Woke woke = Woke::input;
+    Woke woke = Woke::recheck;
     // Pasted text is no key for the game: its opening alone is one ignored key.
     do {
         woke = next_input(start + max_polls * POLL_LENGTH, key);
-    } while (woke == Woke::input && game_key(key).kind == KeyKind::none);
+    } while (woke == Woke::recheck && game_key(key).kind == KeyKind::none);
     if (woke == Woke::timeout) return {Key{}, max_polls};
     const auto elapsed = SteadyClock::now() - start;
     const int polls = std::clamp(
@@ -211,17 +218,17 @@ TextKey CursesTerminal::read_text_key() {
     for (;;) {
         render();
         TerminalKey key;
-        if (next_input(std::nullopt, key) != Woke::input) return {TextKeyKind::closed, {}};
+        if (next_input(std::nullopt, key) != Woke::recheck) return {TextKeyKind::closed, {}};
         if (std::optional<TextKey> text = text_key(key)) return *text;
     }
 }
 
 // As next_input, without waiting and without drawing: what is decoded, then what the
 // terminal has sent meanwhile.
-std::optional<TextKey> CursesTerminal::take_text_key() {
+std::optional<TextKey> CursesTerminal::ready_text_key() {
     for (;;) {
-        if (input_.ended() || !take_foreground()) return std::nullopt;
-        if (terminal_signals::take_resize()) {
+        if (input_.ended() || !check_foreground()) return std::nullopt;
+        if (terminal_signals::consume_resize()) {
             fit_new_size();
             render();
         }
@@ -229,10 +236,10 @@ std::optional<TextKey> CursesTerminal::take_text_key() {
         if (!key && input_.read_waiting()) key = input_.next_key();
         if (!key) return std::nullopt;
         if (*key == REPAINT_KEY) {
-            take_terminal_back();
+            reclaim_terminal();
             continue;
         }
-        if (take_report(*key)) continue;
+        if (answer_report(*key)) continue;
         if (renderer_.too_small()) continue;
         if (std::optional<TextKey> text = text_key(*key)) return text;
     }
@@ -245,39 +252,39 @@ Woke CursesTerminal::next_input(std::optional<SteadyClock::time_point> deadline,
     for (;;) {
         if (input_.ended()) return Woke::closed;
         // In the background the keyboard is the shell's: a read would stop the game.
-        const bool foreground = take_foreground();
-        if (terminal_signals::take_resize()) {
+        const bool foreground = check_foreground();
+        if (terminal_signals::consume_resize()) {
             fit_new_size();
             render();
         }
         if (std::optional<TerminalKey> decoded = input_.next_key()) {
             if (*decoded == REPAINT_KEY) {
-                take_terminal_back();
+                reclaim_terminal();
                 continue;
             }
-            if (take_report(*decoded)) continue;
+            if (answer_report(*decoded)) continue;
             if (renderer_.too_small()) continue;
             key = *decoded;
-            return Woke::input;
+            return Woke::recheck;
         }
         const Woke woke = input_.wait(deadline, foreground);
-        if (woke != Woke::input) return woke;
+        if (woke != Woke::recheck) return woke;
     }
 }
 
-bool CursesTerminal::take_input_while_busy() {
+bool CursesTerminal::read_input_while_busy() {
     if (closed()) return false;
     // In the background the keyboard is the shell's: a read would stop the game.
-    if (!take_foreground()) return !closed();
-    if (terminal_signals::take_resize()) {
+    if (!check_foreground()) return !closed();
+    if (terminal_signals::consume_resize()) {
         fit_new_size();
         render();
     }
     if (!input_.read_waiting()) return false;
-    while (std::optional<TerminalKey> key = input_.take_decoded()) {
+    while (std::optional<TerminalKey> key = input_.next_decoded()) {
         if (*key == REPAINT_KEY)
-            take_terminal_back();
-        else if (!take_report(*key))
+            reclaim_terminal();
+        else if (!answer_report(*key))
             input_.keep_for_later(*key);
     }
     return true;
@@ -301,8 +308,8 @@ void CursesTerminal::stop_flow_control() {
 // may have changed unseen: SIGWINCH went to the shell) it enters its screen again and
 // takes back its own modes, with nothing written on the shell's screen first: the stop
 // left it already, and curses' own leave would move the shell's cursor.
-bool CursesTerminal::take_foreground() {
-    const bool continued = terminal_signals::take_continued();
+bool CursesTerminal::check_foreground() {
+    const bool continued = terminal_signals::consume_continue();
     const bool was_background = background_;
     // Asked at every wake-up, not only after a continue: when the session's shell ends,
     // a background job gets no hang-up, nor does a game that ignores it, and the terminal
@@ -323,39 +330,38 @@ bool CursesTerminal::take_foreground() {
     if (!continued && !was_background) return true;
     // After a stop by SIGSTOP, or one in the background, the game's screen is still up
     // and is not entered twice.
-    if (terminal_signals::take_screen_left()) write_all(STDOUT_FILENO, enter_screen_);
-    take_terminal_back();
+    if (terminal_signals::consume_screen_left()) send(enter_screen_);
+    reclaim_terminal();
     return true;
 }
 
-void CursesTerminal::take_terminal_back() {
+void CursesTerminal::reclaim_terminal() {
     tcsetattr(STDIN_FILENO, TCSANOW, &game_modes_);
-    write_all(STDOUT_FILENO,
-              plain_text_ + (renderer_.caret_shown() ? cursor_shown_ : cursor_hidden_) + modes_on_);
+    send(plain_text_ + (renderer_.caret_shown() ? cursor_shown_ : cursor_hidden_) + modes_on_);
     fit_new_size();
     render();
 }
 
 void CursesTerminal::render() {
-    if (!active_ || !take_foreground()) return;
+    if (!active_ || !check_foreground()) return;
     terminal_signals::begin_drawing();
     renderer_.draw();
     terminal_signals::end_drawing();
 }
 
 // What was written to standard error meanwhile comes last, on the normal screen.
-void CursesTerminal::restore() {
-    give_back(true);
-    terminal_signals::give_back_errors();
+void CursesTerminal::give_back() {
+    give_back_modes(true);
+    held_errors::release();
     terminal_signals::release_ending();
 }
 
 // Puts the terminal back with every ending signal held off, so that none can cut it
-// short; restore and restore_leaving_screen let them act again once all is written.
+// short; give_back and give_back_leaving_screen let them act again once all is written.
 // The bytes are the same a signal would write: curses' own last words (a cursor move of
 // its choosing, its tcsetattr, which from the background would stop the game with
 // SIGTTOU) go nowhere. False when it was already given back.
-bool CursesTerminal::give_back(bool to_bottom) {
+bool CursesTerminal::give_back_modes(bool to_bottom) {
     if (!active_) return false;
     active_ = false;
     terminal_signals::block_ending();
@@ -377,14 +383,27 @@ bool CursesTerminal::give_back(bool to_bottom) {
 }
 
 // Quit's notice stays where the game drew it, in the normal character set.
-void CursesTerminal::restore_leaving_screen() {
-    if (!give_back(false)) return;
-    write_all(STDOUT_FILENO, plain_text_ + clear_bytes_ + renderer_.closing_copy());
-    terminal_signals::give_back_errors();
+void CursesTerminal::give_back_leaving_screen() {
+    if (!give_back_modes(false)) return;
+    send(plain_text_ + clear_bytes_ + renderer_.closing_copy());
+    held_errors::release();
     terminal_signals::release_ending();
 }
 
 }  // namespace
+
+bool Terminal::ending_requested() {
+    return terminal_signals::ending_signal() != 0;
+}
+
+int Terminal::finish(int status, bool leave_screen) {
+    if (leave_screen && !closed())
+        give_back_leaving_screen();
+    else
+        give_back();
+    if (const std::optional<int> signo = end_signal()) terminal_signals::end_by_signal(*signo);
+    return end_status().value_or(status);
+}
 
 OpenedTerminal open_terminal(TextScreen& screen) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))

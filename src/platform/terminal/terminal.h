@@ -1,6 +1,6 @@
 // The real terminal on ncursesw: mirrors a TextScreen and reads the keyboard. The only
 // part of the program that touches the terminal; it owns the terminal from open_terminal
-// until restore, and puts it back on every way out.
+// until give_back, and puts it back on every way out.
 #pragma once
 
 #include <memory>
@@ -12,14 +12,11 @@
 
 class Terminal : public Keyboard {
   public:
-    // Sends the screen's changed cells, its bell and its caret. wait, poll and
-    // read_text_key do it before they wait, so callers rarely need it.
-    virtual void render() = 0;
     // Gives the terminal back as it was before the game: modes, cursor, normal screen.
-    virtual void restore() = 0;
-    // As restore, then copies the screen's text before its write position onto the
+    virtual void give_back() = 0;
+    // As give_back, then copies the screen's text before its write position onto the
     // normal screen from its top, so it stays above whatever follows the game.
-    virtual void restore_leaving_screen() = 0;
+    virtual void give_back_leaving_screen() = 0;
     // Once closed(): 128 + the number of the signal that ended the run (SIGINT, SIGTERM,
     // SIGHUP), HANGUP_STATUS when the terminal hung up, or TERMINAL_LOST_STATUS when its
     // input ended for good or failed.
@@ -35,7 +32,25 @@ class Terminal : public Keyboard {
     // readable or a signal came: takes the terminal back after a continue and fits a new
     // size, takes what the terminal sent, repaints the screen at once for Ctrl-L and
     // keeps every other key for the keyboard's next read. False once the terminal is gone.
-    virtual bool take_input_while_busy() = 0;
+    virtual bool read_input_while_busy() = 0;
+    // For that wait too: readable when a signal may have come (a byte read from it is
+    // consumed), and whether one asked the run to end.
+    virtual int wake_fd() const = 0;
+    static bool ending_requested();
+
+    // At the end of the run that returned `status`: gives the terminal back, leaving the
+    // closing notice on it when `leave_screen` (and the terminal is still there), and
+    // returns the program's exit status. A run ended by a signal or a hang-up ends the
+    // program by that signal instead, as the signal would have, so that a shell or script
+    // that ran the game stops too.
+    int finish(int status, bool leave_screen);
+
+  private:
+    friend class ScreenFirst;
+    // Sends the screen's changed cells, its bell and its caret. wait and read_text_key do
+    // it before they wait; a save, a load and a print, which keep the game from waiting
+    // for a while, do it first.
+    virtual void render() = 0;
 };
 
 // The screen is drawn while the game waits for a key; a save, a load or a print can keep
@@ -49,8 +64,8 @@ class ScreenFirst final : public Files, public Printer {
         terminal_.render();
         return files_.replace_file(name, bytes);
     }
-    bool read_file(const std::string& name, std::size_t max_bytes,
-                   const ReadEnough& enough) override {
+    IoResult read_file(const std::string& name, std::size_t max_bytes,
+                       const ReadEnough& enough) override {
         terminal_.render();
         return files_.read_file(name, max_bytes, enough);
     }

@@ -1,12 +1,12 @@
 #include "platform/terminal/terminfo.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "platform/terminal/curses_headers.h"
+#include "platform/terminal/system_shortage.h"
 // After curses, whose types it uses.
 #include <term.h>
 
@@ -48,13 +48,6 @@ std::string terminfo_cursor_address(int row, int col) {
 std::string terminfo_bytes_or(const char* capability, const char* standard) {
     std::string bytes = terminfo_bytes(capability);
     return bytes.empty() ? standard : bytes;
-}
-
-int system_shortage(int error_after) {
-    const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (probe < 0) return errno;
-    ::close(probe);
-    return error_after == ENOMEM ? ENOMEM : 0;
 }
 
 std::optional<std::string> terminal_type_problem(const char* term) {

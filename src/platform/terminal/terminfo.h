@@ -12,10 +12,5 @@ std::string terminfo_bytes_or(const char* capability, const char* standard);
 // The cursor moved to `row` and `col` (from 0), as the type addresses it.
 std::string terminfo_cursor_address(int row, int col);
 
-// The lack of descriptors or memory behind a failure of the terminal library, which reports
-// only that it found no terminal type (and leaves errno at its last path tried); 0 when
-// the system has room and the failure is the type's own. A descriptor is tried for the
-// one, errno after the failure tells the other.
-int system_shortage(int error_after);
 // Why the terminal named by TERM cannot show the game, or nothing when it can.
 std::optional<std::string> terminal_type_problem(const char* term);

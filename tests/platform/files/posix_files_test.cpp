@@ -167,13 +167,14 @@ struct FileStart {
 std::optional<FileStart> read_start(PosixFiles& files, const std::string& name,
                                     std::size_t max_bytes, std::size_t enough_at = SIZE_MAX) {
     FileStart got;
-    const bool readable = files.read_file(name, max_bytes, [&](std::string_view start, bool whole) {
-        got.start = start;
-        got.whole = whole;
-        ++got.looks;
-        return start.size() >= enough_at;
-    });
-    if (!readable) return std::nullopt;
+    const IoResult readable =
+        files.read_file(name, max_bytes, [&](std::string_view start, bool whole) {
+            got.start = start;
+            got.whole = whole;
+            ++got.looks;
+            return start.size() >= enough_at;
+        });
+    if (!readable.ok) return std::nullopt;
     return got;
 }
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/memory_file.h"
 #include "platform/files/posix_files.h"
-#include "platform/services/pipe.h"
+#include "platform/signal_safe/memory_file.h"
+#include "platform/signal_safe/pipe.h"
 #include "support/temp_dir.h"
 
 namespace {

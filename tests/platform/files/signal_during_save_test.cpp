@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "platform/files/replace_file.h"
-#include "platform/services/leftovers.h"
+#include "platform/signal_safe/ending_cleanup.h"
 #include "support/temp_dir.h"
 
 // Every fork of this program, with SIGUSR1 raised in a child the moment it exists while
@@ -44,7 +44,7 @@ namespace {
 const std::string OLD_GAME = "1,2,0,earlier game\r\n\x1A";
 
 void end_now(int signo) {
-    leftovers::take_away();
+    ending_cleanup::clean_up();
     signal(signo, SIG_DFL);
     raise(signo);
 }

@@ -15,11 +15,11 @@ const std::string PAUSE = "<pause>";
 // Between two arrivals: the time a paste's end is waited for passes with nothing more.
 const std::string PASTE_OVER = "<paste over>";
 
-const Key UP = extended_key(SCAN_UP), DOWN = extended_key(SCAN_DOWN);
-const Key LEFT = extended_key(SCAN_LEFT), RIGHT = extended_key(SCAN_RIGHT);
-const Key HOME = extended_key(SCAN_HOME), END = extended_key(SCAN_END);
-const Key DEL = extended_key(SCAN_DELETE), OTHER = extended_key(SCAN_OTHER);
-const Key ENTER = character_key(KEY_ENTER), ESC = character_key(27);
+const Key UP = extended_key(EXTENDED_UP), DOWN = extended_key(EXTENDED_DOWN);
+const Key LEFT = extended_key(EXTENDED_LEFT), RIGHT = extended_key(EXTENDED_RIGHT);
+// The game ignores the editing keys; only the line editor tells them apart.
+const Key OTHER = extended_key(EXTENDED_OTHER), HOME = OTHER, END = OTHER, DEL = OTHER;
+const Key ENTER = character_key(ENTER_CODE), ESC = character_key(27);
 
 Key ch(char c) {
     return character_key(static_cast<std::uint8_t>(c));
@@ -349,8 +349,13 @@ TEST(KeyDecoder, TerminalDatabaseKeysOnlyAdd) {
     decoder.add_key("\x1Bx", SpecialKey::up);
     decoder.feed("\x1B[200z\x1BOt\x1B[4~\x08\x1Bx");
     std::vector<Key> got;
-    while (const std::optional<TerminalKey> key = decoder.take()) got.push_back(game_key(*key));
+    std::string text;
+    while (const std::optional<TerminalKey> key = decoder.take()) {
+        got.push_back(game_key(*key));
+        if (const std::optional<TextKey> typed = text_key(*key)) text += shown(*typed);
+    }
     EXPECT_EQ(got, (std::vector<Key>{ch('1'), ch('4'), END, ch(8), OTHER}));
+    EXPECT_EQ(text, "4<end><bs>");
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ TEST(KeyMap, TypedCharactersAsTheGameReadsThem) {
         {"escape", 27, character_key(27)},
         {"delete byte", 127, character_key(127)},
         // 0 would read as the start of an extended key.
-        {"NUL", 0, extended_key(SCAN_OTHER)},
+        {"NUL", 0, extended_key(EXTENDED_OTHER)},
         {"accented letter", U'é', character_key(0x82)},
         {"shade outside ASCII", U'░', character_key(0xB0)},
         {"no code page 437 form", U'€', character_key('?')},
@@ -43,12 +43,12 @@ TEST(KeyMap, SpecialKeysAsTheGameReadsThem) {
         {SpecialKey::f4, character_key('4')},
         {SpecialKey::f5, character_key('5')},
         {SpecialKey::enter, character_key(13)},
-        {SpecialKey::home, extended_key(SCAN_HOME)},
-        {SpecialKey::end, extended_key(SCAN_END)},
-        {SpecialKey::delete_key, extended_key(SCAN_DELETE)},
-        {SpecialKey::insert, extended_key(SCAN_OTHER)},
+        {SpecialKey::home, extended_key(EXTENDED_OTHER)},
+        {SpecialKey::end, extended_key(EXTENDED_OTHER)},
+        {SpecialKey::delete_key, extended_key(EXTENDED_OTHER)},
+        {SpecialKey::insert, extended_key(EXTENDED_OTHER)},
         {SpecialKey::backspace, character_key(8)},
-        {SpecialKey::other, extended_key(SCAN_OTHER)},
+        {SpecialKey::other, extended_key(EXTENDED_OTHER)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(game_key(c.special), c.key) << "special key " << static_cast<int>(c.special);

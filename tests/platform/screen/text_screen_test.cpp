@@ -110,8 +110,8 @@ TEST(TextScreen, TheBellRingsAndTakesNoColumn) {
     screen.locate(1, SCREEN_COLS);
     screen.write("\a\a");
     EXPECT_EQ(screen.position(), (ScreenPoint{1, SCREEN_COLS})) << "a bell never wraps";
-    EXPECT_EQ(screen.take_bells(), 3);
-    EXPECT_EQ(screen.take_bells(), 0) << "taken bells ring once";
+    EXPECT_EQ(screen.consume_bells(), 3);
+    EXPECT_EQ(screen.consume_bells(), 0) << "taken bells ring once";
     EXPECT_EQ(screen.bells_rung(), 3);
 }
 

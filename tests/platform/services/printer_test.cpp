@@ -127,7 +127,7 @@ TEST(LpPrinter, LpStartsWithEverySignalAtItsDefault) {
     pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
     for (std::size_t i = 0; i < std::size(ignored); ++i)
         sigaction(ignored[i], &previous[i], nullptr);
-    ASSERT_TRUE(result.ok) << result.error;
+    ASSERT_TRUE(result.ok) << result.reason;
     // Signal n is bit n-1; the C library's own signals between 31 and SIGRTMIN are its
     // business.
     std::istringstream lines(lp.dir().read("signals"));
@@ -239,7 +239,7 @@ TEST(LpPrinter, AnEndingSignalStopsTheWaitAndKillsEverythingLpStarted) {
         const IoResult result = LpPrinter(60 * 1000, pipe.stop()).print(c.text);
         signaller.join();
         EXPECT_FALSE(result.ok);
-        EXPECT_EQ(result.error, "printing stopped: the game is ending");
+        EXPECT_EQ(result.reason, "printing stopped: the game is ending");
         const pid_t pid = std::stoi(lp.dir().read("pid"));
         EXPECT_EQ(kill(pid, 0), -1) << "lp reaped";
         EXPECT_TRUE(ends(std::stoi(lp.dir().read("child"))));
@@ -277,7 +277,7 @@ TEST(LpPrinter, InputDuringTheWaitGoesToTheTerminal) {
         int calls = 0;
         PrintStop stop = pipe.stop();
         stop.input_fd = keys[0];
-        stop.take_input = [&] {
+        stop.read_input = [&] {
             ++calls;
             char byte = 0;
             while (read(keys[0], &byte, 1) == 1) {
@@ -288,7 +288,7 @@ TEST(LpPrinter, InputDuringTheWaitGoesToTheTerminal) {
         close(keys[0]);
         close(keys[1]);
         EXPECT_EQ(calls, 1) << "once for the key, and no busy loop after it";
-        EXPECT_EQ(result.ok, !terminal_gone) << result.error;
+        EXPECT_EQ(result.ok, !terminal_gone) << result.reason;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "platform/files/memory_file.h"
+#include "platform/signal_safe/memory_file.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

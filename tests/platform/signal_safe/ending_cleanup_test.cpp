@@ -1,5 +1,5 @@
 // The signal hold around what the game starts outside itself.
-#include "platform/services/leftovers.h"
+#include "platform/signal_safe/ending_cleanup.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -31,7 +31,7 @@ TEST(SignalsHeld, HoldsEndingSignalsButNotFaults) {
         // What a trap instruction raises, by the processor.
         sigaction(SIGILL, &action, nullptr);
         sigaction(SIGTRAP, &action, nullptr);
-        const leftovers::SignalsHeld held;
+        const ending_cleanup::SignalsHeld held;
         raise(SIGQUIT);
         __builtin_trap();
     }

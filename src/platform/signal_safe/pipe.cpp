@@ -1,4 +1,4 @@
-#include "platform/services/pipe.h"
+#include "platform/signal_safe/pipe.h"
 
 #include <fcntl.h>
 #include <unistd.h>

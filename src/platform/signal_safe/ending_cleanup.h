@@ -1,12 +1,13 @@
-// What the game has started outside itself for a moment (the spooler's process group, a
-// named temporary file), so that a signal ending the game at once can take it away
-// first, as the game would have. Everything here is async-signal-safe.
+// The record of what an ending signal takes away: what the game has started outside
+// itself for a moment (the spooler's process group, a named temporary file), so that a
+// signal ending the game at once can take it away first, as the game would have.
+// Everything here is async-signal-safe.
 #pragma once
 
 #include <signal.h>
 #include <sys/types.h>
 
-namespace leftovers {
+namespace ending_cleanup {
 
 // Every signal that can be held but the synchronous faults, held from here to the end of
 // the scope: what is started and its record come into being together, so no ending
@@ -32,6 +33,6 @@ void watch_temporary(int dir_fd, const char* name);
 void forget_temporary();
 
 // From a signal handler, before the game ends: kills the group and removes the file.
-void take_away();
+void clean_up();
 
-}  // namespace leftovers
+}  // namespace ending_cleanup

@@ -1,4 +1,4 @@
-#include "platform/services/leftovers.h"
+#include "platform/signal_safe/ending_cleanup.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 
-namespace leftovers {
+namespace ending_cleanup {
 namespace {
 
 volatile std::sig_atomic_t group_to_kill = 0;
@@ -50,7 +50,7 @@ void forget_temporary() {
     temporary_dir = -1;
 }
 
-void take_away() {
+void clean_up() {
     const int saved_errno = errno;
     if (const pid_t group = group_to_kill; group > 0) ::kill(-group, SIGKILL);
     if (const int dir = temporary_dir; dir >= 0) ::unlinkat(dir, temporary_name, 0);
@@ -59,4 +59,4 @@ void take_away() {
     errno = saved_errno;
 }
 
-}  // namespace leftovers
+}  // namespace ending_cleanup

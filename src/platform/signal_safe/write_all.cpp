@@ -1,4 +1,4 @@
-#include "platform/files/write_all.h"
+#include "platform/signal_safe/write_all.h"
 
 #include <cerrno>
 

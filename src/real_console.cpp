@@ -1,0 +1,11 @@
+#include "real_console.h"
+
+#include <unistd.h>
+
+// A signal that ends the game also ends a wait for the spooler; the terminal answers
+// Ctrl-L during it and keeps the other keys.
+RealConsole::RealConsole(TextScreen& screen, Terminal& terminal)
+    : printer_(LP_TIMEOUT_MS, {terminal.wake_fd(), &Terminal::ending_requested, STDIN_FILENO,
+                               [&terminal] { return terminal.read_input_while_busy(); }}),
+      shown_first_(terminal, files_, printer_),
+      console_{screen, terminal, shown_first_, shown_first_, clock_, random_} {}
