@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/shell_pane.h"
 #include "e2e/tmux_harness.h"
 
 namespace e2e {
@@ -21,62 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A tmux command on the session's own server, which listens on tmux.sock in its
-// directory; what it printed.
-std::string session_tmux(TmuxSession& tmux, const std::string& args) {
-    const std::string command =
-        "tmux -S " + shell_quote(tmux.directory() + "/tmux.sock") + " " + args + " 2>&1";
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
-
 // The game named `reversi` on PATH, so the shell's job lines are short and known.
 const std::string JOB = "reversi";
-const std::string STOPPED = "[1]+  Stopped                 " + JOB;
-
-// An interactive bash leading the pane's session, as in a terminal window, whose output
-// is recorded: everything written to the pane is appended to typescript() as it comes.
-class ShellPane {
-  public:
-    ShellPane() : tmux_(COMMAND) {
-        fs::create_directories(bin());
-        fs::create_symlink(fs::canonical(REVERSI_BINARY), bin() / JOB);
-        session_tmux(tmux_, "pipe-pane -o -t e2e " + shell_quote("cat >>" + typescript().string()));
-    }
-
-    TmuxSession& tmux() { return tmux_; }
-    fs::path bin() const { return fs::path(tmux_.directory()) / "bin"; }
-    fs::path typescript() const { return fs::path(tmux_.directory()) / "typescript"; }
-    std::string output() const { return read_file(typescript()); }
-
-    testing::AssertionResult wait_for_prompt(std::string_view what) {
-        return tmux_.wait_for(what, [](const PaneText& p) { return last_line(p) == "$"; });
-    }
-    // Types a command line at the shell's prompt.
-    void run(std::string_view line) {
-        tmux_.send_text(line);
-        tmux_.send_keys({"Enter"});
-    }
-    // The pane's last row that is not blank.
-    static std::string last_line(const PaneText& p) {
-        for (int r = p.rows(); r >= 1; --r)
-            if (!p.row(r).empty()) return p.row(r);
-        return {};
-    }
-
-  private:
-    // The test's bin first on PATH (the game as `reversi`, a fake lp), no user's start-up
-    // files, a plain prompt, and no history saved (it would go into the user's own).
-    static inline const std::string COMMAND =
-        "exec env PS1='$ ' PATH=\"$PWD/bin:$PATH\" HISTFILE= bash --norc --noprofile -i";
-
-    TmuxSession tmux_;
-};
+const std::string STOPPED = stopped_line(JOB);
 
 std::string_view after(std::string_view text, std::size_t from) {
     return text.substr(std::min(from, text.size()));
@@ -95,14 +43,6 @@ bool moves_nothing(std::string_view bytes) {
         if (end < bytes.size() && bytes[end] == 'H') return false;
     }
     return true;
-}
-
-std::size_t count(std::string_view text, std::string_view needle) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(needle); at != std::string_view::npos;
-         at = text.find(needle, at + 1))
-        ++n;
-    return n;
 }
 
 // Ctrl-Z, fg, Ctrl-Z again, a command, fg, and an end: the game leaves the shell's screen
@@ -294,11 +234,6 @@ TEST(SteppingAway, AltEscapeKeepsTheNamePromptAndEscapeCancelsIt) {
     ASSERT_TRUE(tmux.wait_for("the game's end", has_game_exit));
 }
 
-// The pane with its cells' attributes and character sets as escape sequences.
-std::string capture_with_attributes(TmuxSession& tmux) {
-    return session_tmux(tmux, "capture-pane -p -e -t e2e");
-}
-
 // What another program left on the terminal (reverse video, the line-drawing set, a
 // shown cursor) is undone by Ctrl-L before it draws, as by a stop and a continue.
 TEST(SteppingAway, CtrlLUndoesWhatAnotherProgramLeft) {
@@ -306,15 +241,15 @@ TEST(SteppingAway, CtrlLUndoesWhatAnotherProgramLeft) {
         SCOPED_TRACE(testing::PrintToString(left));
         TmuxSession tmux(game_command());
         ASSERT_TRUE(tmux.wait_for("the prompt", at_prompt));
-        const std::string before = capture_with_attributes(tmux);
+        const std::string before = tmux.capture_with_escapes();
         EXPECT_EQ(tmux.query("#{cursor_flag}"), "0");
         std::ofstream(tmux.query("#{pane_tty}")) << left << std::flush;
         tmux.send_keys({"C-l"});
         // Drawn whole again: the board's cells as they were, in the same attributes and
         // character set.
         ASSERT_TRUE(eventually("the same screen", [&] {
-            return capture_with_attributes(tmux) == before;
-        })) << testing::PrintToString(capture_with_attributes(tmux));
+            return tmux.capture_with_escapes() == before;
+        })) << testing::PrintToString(tmux.capture_with_escapes());
         EXPECT_EQ(tmux.query("#{cursor_flag}"), "0");
         tmux.send_keys({"q"});
         ASSERT_TRUE(tmux.wait_for("the game's end", has_game_exit));

@@ -72,14 +72,6 @@ constexpr std::string_view ASK_ALTERNATE_SCROLL = "\x1b[?1007$p";
 constexpr std::string_view ALTERNATE_SCROLL_OFF = "\x1b[?1007l";
 constexpr std::string_view ALTERNATE_SCROLL_ON = "\x1b[?1007h";
 
-std::size_t count(std::string_view text, std::string_view needle) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(needle); at != std::string_view::npos;
-         at = text.find(needle, at + 1))
-        ++n;
-    return n;
-}
-
 // The game asks whether the terminal turns the wheel into arrows on its alternate screen,
 // turns that off only when the terminal says it is on, and turns it on again whenever it
 // gives the terminal back (a stop, the end); a terminal that says nothing, or that it is
@@ -145,11 +137,6 @@ TEST(Wheel, ATerminalWithoutAnAlternateScreenIsNotAsked) {
     EXPECT_EQ(pty.output().find("1007"), std::string_view::npos);
 }
 
-// The pane with its cells' attributes and character sets as escape sequences.
-std::string capture_with_attributes(ShellPane& shell) {
-    return shell.session_tmux("capture-pane -p -e -t e2e");
-}
-
 constexpr char SHIFT_OUT = '\x0e';
 
 // Another program left G1 as the line-drawing set and shifted to it, before the game or
@@ -171,19 +158,19 @@ TEST(ShiftOut, TheEntryCtrlLAndTheClosingNoticeSelectTheNormalSetAgain) {
             return p.row(25).find("Q") != std::string::npos;
         }));
         EXPECT_TRUE(eventually("the board in letters", [&] {
-            return capture_with_attributes(shell).find(SHIFT_OUT) == std::string::npos;
-        })) << testing::PrintToString(capture_with_attributes(shell));
+            return shell.tmux().capture_with_escapes().find(SHIFT_OUT) == std::string::npos;
+        })) << testing::PrintToString(shell.tmux().capture_with_escapes());
         std::ofstream(tmux.query("#{pane_tty}")) << "\x1b)0\x0e" << std::flush;
         tmux.send_keys({"C-l"});
         EXPECT_TRUE(eventually("the board in letters again", [&] {
-            return capture_with_attributes(shell).find(SHIFT_OUT) == std::string::npos;
-        })) << testing::PrintToString(capture_with_attributes(shell));
+            return shell.tmux().capture_with_escapes().find(SHIFT_OUT) == std::string::npos;
+        })) << testing::PrintToString(shell.tmux().capture_with_escapes());
         std::ofstream(tmux.query("#{pane_tty}")) << "\x1b)0\x0e" << std::flush;
         tmux.send_keys({"q"});
         ASSERT_TRUE(tmux.wait_for("the closing notice", [](const PaneText& p) {
             return p.find("and the corners will follow.") > 0;
         }));
-        const std::string notice = capture_with_attributes(shell);
+        const std::string notice = shell.tmux().capture_with_escapes();
         EXPECT_EQ(notice.find(SHIFT_OUT), std::string::npos) << testing::PrintToString(notice);
     }
 }

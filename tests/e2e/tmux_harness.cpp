@@ -230,6 +230,10 @@ PaneText TmuxSession::capture() {
     return PaneText(tmux({"capture-pane", "-p", "-t", SESSION}));
 }
 
+std::string TmuxSession::capture_with_escapes() {
+    return tmux({"capture-pane", "-p", "-e", "-t", SESSION});
+}
+
 testing::AssertionResult TmuxSession::wait_for(std::string_view what,
                                                const std::function<bool(const PaneText&)>& ready,
                                                std::chrono::milliseconds timeout) {
@@ -343,6 +347,14 @@ testing::AssertionResult eventually(std::string_view what, const std::function<b
         std::this_thread::sleep_for(10ms);
     }
     return testing::AssertionSuccess();
+}
+
+std::size_t count(std::string_view text, std::string_view needle) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(needle); at != std::string_view::npos;
+         at = text.find(needle, at + 1))
+        ++n;
+    return n;
 }
 
 std::string shell_quote(std::string_view text) {

@@ -102,6 +102,8 @@ class TmuxSession {
     void hang_up();
 
     PaneText capture();
+    // The pane with its cells' attributes and character sets as escape sequences.
+    std::string capture_with_escapes();
     // Captures the pane until `ready` holds; on failure the message names `what` and shows
     // the last screen. last() is the capture that was judged.
     testing::AssertionResult wait_for(std::string_view what,
@@ -159,6 +161,8 @@ testing::AssertionResult eventually(std::string_view what, const std::function<b
                                     std::chrono::milliseconds timeout = DEFAULT_TIMEOUT);
 
 // `text` quoted for /bin/sh.
+// How many times `needle` stands in `text`, overlaps included.
+std::size_t count(std::string_view text, std::string_view needle);
 std::string shell_quote(std::string_view text);
 
 // A file's whole contents, empty when it cannot be read.
