@@ -24,13 +24,31 @@ DEB_ENV = DEB_BUILD_OPTIONS='$(DEB_OPTIONS)' DEB_RULES_REQUIRES_ROOT=no
 .PHONY: build play test bench install uninstall package dist clean format
 
 # The tests are required only when `make test` asks for them on its own command line, so
-# a failed `make test` leaves nothing behind that `make build` would trip over.
-CONFIGURE = cmake -S . -B $(BUILD_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release \
-	-DCMAKE_INSTALL_PREFIX=$(PREFIX)
+# a failed `make test` leaves nothing behind that `make build` would trip over. CMake keeps
+# every -D in its cache, so the build folder records the CMAKE_FLAGS it was last made
+# with; other flags first take the old ones' settings back to their defaults (-U), so that
+# `make build` after `make build CMAKE_FLAGS=-DREVERSI_ASSERTS=OFF` has assertions again.
+# The compiler stays what a folder was first made with, whatever the cache says: a change
+# of it stops, with how to start over.
+FLAGS_RECORD = $(BUILD_DIR)/cmake_flags.txt
+define CONFIGURE
+@old=$$(cat $(FLAGS_RECORD) 2>/dev/null) || old=; reset=; \
+if test -n "$$old" && test "$$old" != '$(strip $(CMAKE_FLAGS))'; then \
+  for flag in $$old; do case $$flag in -D*) name=$${flag#-D}; name=$${name%%[:=]*}; \
+    case $$name in CMAKE_*_COMPILER | CMAKE_TOOLCHAIN_FILE | CMAKE_GENERATOR*) \
+      echo "make: $(BUILD_DIR) was made with CMAKE_FLAGS='$$old', which chose its compiler; start over with rm -rf $(BUILD_DIR), or give another BUILD_DIR" >&2; exit 1 ;; \
+    esac; reset="$$reset -U$$name" ;; esac; done; \
+  echo "make: $(BUILD_DIR) was made with CMAKE_FLAGS='$$old': their settings back to the defaults first"; \
+fi; \
+set -- cmake -S . -B $(BUILD_DIR) $(GENERATOR) $$reset -DCMAKE_BUILD_TYPE=Release \
+	-DCMAKE_INSTALL_PREFIX=$(PREFIX) $(1) $(CMAKE_FLAGS); \
+echo "$$*"; "$$@" && \
+printf '%s\n' '$(strip $(CMAKE_FLAGS))' >$(FLAGS_RECORD)
+endef
 
 # The game alone; its manual is doc/reversi.6 as it stands.
 build:
-	$(CONFIGURE) -DREVERSI_REQUIRE_TESTS=OFF $(CMAKE_FLAGS)
+	$(call CONFIGURE,-DREVERSI_REQUIRE_TESTS=OFF)
 	cmake --build $(BUILD_DIR) --target reversi -j $(JOBS)
 
 play: build
@@ -40,7 +58,7 @@ play: build
 # that the benchmarks keep building too. The package test runs its builds with JOBS.
 test:
 	@command -v tmux >/dev/null || { echo "make test: the end-to-end tests need tmux (Debian: apt-get install tmux)" >&2; exit 1; }
-	$(CONFIGURE) -DREVERSI_REQUIRE_TESTS=ON $(CMAKE_FLAGS)
+	$(call CONFIGURE,-DREVERSI_REQUIRE_TESTS=ON)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	@# ctest names skipped tests but not why; the JUnit report keeps their output.
 	@status=0; JOBS=$(JOBS) ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) \
@@ -50,7 +68,7 @@ test:
 
 # The game and the benchmarks, then their figures (bench/run).
 bench:
-	$(CONFIGURE) -DREVERSI_REQUIRE_TESTS=OFF -DREVERSI_BENCH=ON $(CMAKE_FLAGS)
+	$(call CONFIGURE,-DREVERSI_REQUIRE_TESTS=OFF -DREVERSI_BENCH=ON)
 	@grep '^benchmark_DIR:PATH=' $(BUILD_DIR)/CMakeCache.txt | grep -qv NOTFOUND || { echo "make bench: the benchmarks need Google Benchmark (Debian: apt-get install libbenchmark-dev)" >&2; exit 1; }
 	cmake --build $(BUILD_DIR) --target reversi reversi_bench -j $(JOBS)
 	bench/run $(BUILD_DIR)
@@ -120,14 +138,21 @@ dist:
 	env -u GZIP gzip -9nf $(DIST:.gz=)
 	@echo "make dist: $(DIST)"
 
-# The build directory, except the packages `make package` and the tarballs `make dist`
-# left in it: they are the release, not something the tree can make again unasked.
+# Every tree a build here made: the build directory, .ci/run's and fuzz/run's (build-*),
+# and the package build's (obj-*, debhelper's files in debian/). What `make package` and
+# `make dist` left in a build directory stays, and is named: the packages and the release
+# tarballs are the release, not something the tree can make again unasked.
+DEBIAN_LEFTOVERS = debian/reversi debian/reversi-dbgsym debian/tmp debian/.debhelper \
+	debian/files debian/*.substvars debian/*.debhelper.log debian/debhelper-build-stamp
 clean:
-	@test ! -d $(BUILD_DIR) || { \
-	  find $(BUILD_DIR) -mindepth 1 -maxdepth 1 ! -name '*.deb' ! -name 'reversi-*.tar.gz' \
+	@for dir in $$(printf '%s\n' $(BUILD_DIR) build build-* obj-* | sort -u); do \
+	  test -d "$$dir" || continue; \
+	  find "$$dir" -mindepth 1 -maxdepth 1 ! -name '*.deb' ! -name 'reversi-*.tar.gz' \
 	    -exec rm -rf -- {} + && \
-	  rmdir --ignore-fail-on-non-empty $(BUILD_DIR) && \
-	  if test -d $(BUILD_DIR); then echo "make clean: kept" $$(ls $(BUILD_DIR)); fi; }
+	  rmdir --ignore-fail-on-non-empty "$$dir" && \
+	  if test -d "$$dir"; then echo "make clean: kept in $$dir:" $$(ls "$$dir"); fi; \
+	done
+	rm -rf $(DEBIAN_LEFTOVERS)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

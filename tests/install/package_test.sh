@@ -62,6 +62,7 @@ packager_build() {
     dir=$2
     shift 2
     copy_tree "$dir/pkg/reversi"
+    (cd "$dir/pkg/reversi" && find . | LC_ALL=C sort) >"$dir/tree.before"
     test $# -eq 0 || chown -R "$user:$group" "$dir"
     options=$DEB_BUILD_OPTIONS
     test "$check" = check || options="$options nocheck"
@@ -77,6 +78,15 @@ packager_build() {
     test "$check" != check || want="./reversi ./tests/reversi_tests "
     test "$built" = "$want" || { echo "the $check build made the programs $built"; exit 1; }
     same_bytes "$dir/pkg"
+    # `make clean` takes away every tree the packager's build made, and .ci/run's
+    # folders (made here by configuring them, as its stages do first).
+    for tree in build-sanitize build-clang build-posix; do
+        "$@" cmake -S "$dir/pkg/reversi" -B "$dir/pkg/reversi/$tree" -DREVERSI_TESTS=OFF \
+            -DREVERSI_BENCH=OFF >"$dir/configure.log" 2>&1 || { cat "$dir/configure.log"; exit 1; }
+    done
+    "$@" make -s -C "$dir/pkg/reversi" clean >"$dir/clean.log" 2>&1 || { cat "$dir/clean.log"; exit 1; }
+    left=$(cd "$dir/pkg/reversi" && find . | LC_ALL=C sort | comm -13 "$dir/tree.before" -)
+    test -z "$left" || { printf 'make clean after the package build left:\n%s\n' "$left"; exit 1; }
 }
 
 # `make package` at another path under $1, run through the command in $2 and on.

@@ -37,6 +37,19 @@ engine/weights.cpp|"platform/random.h"|passes
 core/position.cpp|"platform/random.h"|refused
 platform/keys/key_map.cpp|"ui/line_editor.h"|refused
 platform/screen/cp437.cpp|"platform/services/printer.h"|refused
+ui/commands.cpp|<platform/services/printer.h>|refused
+ui/commands.cpp|<platform/files/fd.h>|refused
+ui/commands.cpp|<platform/screen/utf8.h>|passes
+ui/commands.cpp|<sys/stat.h>|refused
+ui/commands.cpp|<cstdio>|passes
+engine/weights.cpp|<platform/services/clock.h>|refused
+engine/weights.cpp|<fcntl.h>|refused
+engine/weights.cpp|<unistd.h>|refused
+engine/weights.cpp|<platform/random.h>|passes
+io/saved_game.cpp|<platform/console.h>|refused
+platform/keys/key_map.cpp|<poll.h>|refused
+platform/files/fd.h|<unistd.h>|passes
+core/position.h|<cassert>|passes
 CASES
 [ $failures -eq 0 ] || exit 1
 echo "every planted include was judged as it must be"
