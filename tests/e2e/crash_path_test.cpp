@@ -126,6 +126,9 @@ TEST(CrashPath, HeldStandardErrorPastItsBoundShowsItsEnds) {
 // Bytes that will not be shown take no memory for long: written to the game's standard
 // error from outside, they are given back once the game waits for a key again.
 TEST(CrashPath, HeldStandardErrorGivesBackTheMemoryOfWhatIsNotShown) {
+#ifdef REVERSI_POSIX_ONLY
+    GTEST_SKIP() << "the POSIX-only build punches no holes: the held file keeps its bytes";
+#endif
     PtyDriver pty({REVERSI_BINARY}, {"TERM=xterm", "LANG=C.UTF-8", "PATH=/usr/bin:/bin"});
     ASSERT_TRUE(pty.read_until(0, {"Command Letter"}));
     const std::string held = "/proc/" + std::to_string(pty.child()) + "/fd/2";
