@@ -25,7 +25,8 @@ constexpr off_t HELD_ERRORS_TAIL = 32 * 1024;
 volatile std::sig_atomic_t held_errors_fd = -1;
 volatile std::sig_atomic_t real_errors_fd = -1;
 
-// Writes the held bytes from `from` up to `to` to standard error.
+// Writes the held bytes from `from` up to `to` to standard error. Here and below a failed
+// write is dropped: standard error is the only place the text could go.
 void copy_held(int held, off_t from, off_t to) {
     char buffer[512];
     for (off_t at = from; at < to;) {

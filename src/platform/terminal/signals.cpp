@@ -140,6 +140,8 @@ bool give_terminal_back(bool to_bottom) {
     const int state = terminal_held;
     if (state == GIVEN_BACK) return false;
     terminal_held = GIVING_BACK;
+    // A terminal that takes no more bytes (gone, or a full pipe) still gets its modes
+    // back below: nothing else could be done with a failed write here.
     if (state == HELD && to_bottom && in_foreground())
         write_all(STDOUT_FILENO, view(bottom_line_buffer));
     write_all(STDOUT_FILENO, view(leave_bytes_buffer));
