@@ -118,8 +118,8 @@ void record(int signo) {
 
 // Also on a terminal that is not the game's controlling one, which has no job control.
 bool in_foreground() {
-    const pid_t group = tcgetpgrp(STDIN_FILENO);
-    return group == getpgrp() || (group < 0 && errno == ENOTTY);
+    const Foreground holder = foreground();
+    return holder == Foreground::game || holder == Foreground::none;
 }
 
 // Only async-signal-safe calls here and below: write, tcsetattr, tcgetpgrp, sigaction,
@@ -410,6 +410,12 @@ void end_drawing() {
     sigprocmask(SIG_BLOCK, &blocked, &previous);
     stop_now();
     sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+Foreground foreground() {
+    const pid_t group = tcgetpgrp(STDIN_FILENO);
+    if (group >= 0) return group == getpgrp() ? Foreground::game : Foreground::other;
+    return errno == ENOTTY ? Foreground::none : Foreground::lost;
 }
 
 bool consume_screen_left() {

@@ -102,6 +102,7 @@ class CursesTerminal final : public Terminal {
     void stop_flow_control();
     bool answer_report(const TerminalKey& key);
     void fit_new_size();
+    void follow_resize();
     std::string leave_bytes() const;
 
     TerminalInput input_;
@@ -139,7 +140,8 @@ void CursesTerminal::start() {
     leaveok(stdscr, TRUE);
     stop_flow_control();
     tcgetattr(STDIN_FILENO, &game_modes_);
-    controlling_ = tcgetpgrp(STDIN_FILENO) >= 0;
+    const Foreground holder = terminal_signals::foreground();
+    controlling_ = holder == Foreground::game || holder == Foreground::other;
 
     const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     input_.start(utf8);
@@ -185,6 +187,13 @@ void CursesTerminal::fit_new_size() {
     renderer_.read_size();
     terminal_signals::set_bottom_line(terminfo_bytes(Capability::attributes_off) +
                                       terminfo_cursor_address(LINES - 1, 0) + clear_line_);
+}
+
+// After a resize, the size read again and the screen drawn for it.
+void CursesTerminal::follow_resize() {
+    if (!terminal_signals::consume_resize()) return;
+    fit_new_size();
+    render();
 }
 
 // A terminal's answer is no key. True when `key` was one.
@@ -233,10 +242,7 @@ TextKey CursesTerminal::read_text_key() {
 std::optional<TextKey> CursesTerminal::ready_text_key() {
     for (;;) {
         if (input_.ended() || !check_foreground()) return std::nullopt;
-        if (terminal_signals::consume_resize()) {
-            fit_new_size();
-            render();
-        }
+        follow_resize();
         std::optional<TerminalKey> key = input_.next_key();
         if (!key && input_.read_waiting()) key = input_.next_key();
         if (!key) return std::nullopt;
@@ -258,10 +264,7 @@ Woke CursesTerminal::next_input(std::optional<SteadyClock::time_point> deadline,
         if (input_.ended()) return Woke::closed;
         // In the background the keyboard is the shell's: a read would stop the game.
         const bool foreground = check_foreground();
-        if (terminal_signals::consume_resize()) {
-            fit_new_size();
-            render();
-        }
+        follow_resize();
         if (std::optional<TerminalKey> decoded = input_.next_key()) {
             if (*decoded == REPAINT_KEY) {
                 reclaim_terminal();
@@ -281,10 +284,7 @@ bool CursesTerminal::read_input_while_busy() {
     if (closed()) return false;
     // In the background the keyboard is the shell's: a read would stop the game.
     if (!check_foreground()) return !closed();
-    if (terminal_signals::consume_resize()) {
-        fit_new_size();
-        render();
-    }
+    follow_resize();
     if (!input_.read_waiting()) return false;
     while (std::optional<TerminalKey> key = input_.next_decoded()) {
         if (*key == REPAINT_KEY)
@@ -322,14 +322,14 @@ bool CursesTerminal::check_foreground() {
     if (!controlling_) {
         background_ = false;
     } else {
-        const pid_t group = tcgetpgrp(STDIN_FILENO);
+        const Foreground holder = terminal_signals::foreground();
         // No foreground to ask for: the terminal hung up, or the session that had it ended
         // (a closed window takes the shell with it). Asking again would find the same.
-        if (group < 0) {
+        if (holder == Foreground::none || holder == Foreground::lost) {
             input_.lose(HANGUP_STATUS);
             return false;
         }
-        background_ = group != getpgrp();
+        background_ = holder == Foreground::other;
     }
     if (background_) return false;
     if (!continued && !was_background) return true;
