@@ -6,41 +6,34 @@
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 
 #include "platform/signal_safe/ending_cleanup.h"
+#include "platform/signal_safe/ignored_signal.h"
 #include "platform/signal_safe/pipe.h"
 
 extern char** environ;
 
 namespace {
 
-long long now_ms() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
+using SteadyClock = std::chrono::steady_clock;
 
-int remaining_ms(long long deadline) {
-    const long long left = deadline - now_ms();
-    return left > 0 ? static_cast<int>(left) : 0;
+int remaining_ms(SteadyClock::time_point deadline) {
+    const auto left = deadline - SteadyClock::now();
+    if (left <= SteadyClock::duration::zero()) return 0;
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
 }
 
 // A spooler that closes its input early makes write fail with EPIPE instead of raising
 // SIGPIPE, which would end the game. The old action comes back when printing is over.
 class SigpipeIgnored {
   public:
-    SigpipeIgnored() {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGPIPE, &ignore, &old_);
-    }
+    SigpipeIgnored() { ignore_signal(SIGPIPE, old_); }
     ~SigpipeIgnored() { sigaction(SIGPIPE, &old_, nullptr); }
     SigpipeIgnored(const SigpipeIgnored&) = delete;
     SigpipeIgnored& operator=(const SigpipeIgnored&) = delete;
@@ -136,9 +129,7 @@ class ExitWatch {
     // -1 when neither could be made: the wait then sleeps until its deadline, or a wake.
     int fd() const { return fd_; }
     void drain() const {
-        char buffer[64];
-        while (piped_ && ::read(fd_, buffer, sizeof buffer) > 0) {
-        }
+        if (piped_) drain_pipe(fd_);
     }
 
   private:
@@ -154,11 +145,7 @@ enum class Waited { done, timed_out, stopped, lost };
 // make the next wait return at once again.
 Waited wait_once(const PrintStop& stop, int fd, short events, int wait_ms) {
     pollfd fds[3] = {{fd, events, 0}, {stop.wake_fd, POLLIN, 0}, {stop.input_fd, POLLIN, 0}};
-    if (::poll(fds, 3, wait_ms) > 0 && (fds[1].revents & POLLIN) != 0) {
-        char drained[64];
-        if (::read(stop.wake_fd, drained, sizeof drained) < 0) {
-        }
-    }
+    if (::poll(fds, 3, wait_ms) > 0 && (fds[1].revents & POLLIN) != 0) drain_pipe(stop.wake_fd);
     // A signal may be a continue or a resize, which the terminal answers at once too.
     if ((fds[1].revents != 0 || fds[2].revents != 0) && stop.read_input && !stop.read_input())
         return Waited::stopped;
@@ -166,8 +153,8 @@ Waited wait_once(const PrintStop& stop, int fd, short events, int wait_ms) {
 }
 
 // Sends the whole text before the deadline; `sent` is false when the pipe closed.
-Waited send_all(int fd, std::string_view text, long long deadline, const PrintStop& stop,
-                bool& sent) {
+Waited send_all(int fd, std::string_view text, SteadyClock::time_point deadline,
+                const PrintStop& stop, bool& sent) {
     sent = false;
     while (!text.empty()) {
         const ssize_t n = ::write(fd, text.data(), text.size());
@@ -195,8 +182,8 @@ void reap(pid_t pid, int& status) {
 
 // Waits for the child to exit before the deadline, asleep until it ends, the deadline
 // passes, a signal comes or the terminal has something. A child that exited is reaped.
-Waited wait_for_exit(pid_t pid, long long deadline, const PrintStop& stop, const ExitWatch& watch,
-                     int& status) {
+Waited wait_for_exit(pid_t pid, SteadyClock::time_point deadline, const PrintStop& stop,
+                     const ExitWatch& watch, int& status) {
     for (;;) {
         siginfo_t info{};
         const int r = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
@@ -224,7 +211,7 @@ void kill_group(pid_t pid) {
 
 IoResult LpPrinter::print(std::string_view text) {
     if (stop_.requested != nullptr && stop_.requested()) return {false, "stopped before lp"};
-    const long long deadline = now_ms() + timeout_ms_;
+    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeout_ms_);
     int fds[2];
     if (!open_pipe(fds)) return {false, std::string("pipe: ") + std::strerror(errno)};
     SigpipeIgnored sigpipe_ignored;

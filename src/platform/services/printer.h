@@ -10,7 +10,7 @@
 #include "platform/console.h"
 
 // How a wait for the spooler learns that the game must end: `wake_fd` becomes readable
-// when something may have happened (the signal pipe; a byte read from it is consumed),
+// when something may have happened (the signal pipe, non-blocking; what it holds is read),
 // and `requested` says whether it has. Without them the wait ends only with lp.
 // While it waits, `read_input` is called whenever `input_fd` (the terminal) or `wake_fd`
 // is readable, so that the terminal can answer its keys, a continue and a resize; false

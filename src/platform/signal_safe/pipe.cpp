@@ -27,3 +27,9 @@ bool open_pipe_posix(int fds[2], bool nonblocking) {
     }
     return true;
 }
+
+void drain_pipe(int fd) {
+    char buffer[64];
+    while (::read(fd, buffer, sizeof buffer) > 0) {
+    }
+}

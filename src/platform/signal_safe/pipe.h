@@ -8,3 +8,6 @@ bool open_pipe(int fds[2], bool nonblocking = false);
 // The POSIX way: pipe, then fcntl on each end. The game runs in one thread, so no program
 // can be started between the two.
 bool open_pipe_posix(int fds[2], bool nonblocking);
+// Reads what the non-blocking pipe `fd` holds until it is empty, so that any number of
+// wake-ups written to it count as one. A signal handler may call it.
+void drain_pipe(int fd);

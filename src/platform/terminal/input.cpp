@@ -31,20 +31,27 @@ constexpr int LOST_AFTER_EMPTY_READS = 8;
 // What one read takes from the terminal at most; more waits for the next.
 constexpr std::size_t READ_CHUNK = 256;
 
-// The terminal database's names for the keys the game or the line editor uses. They add
-// to the standard forms the decoder knows, never replace them.
+// The keys the game or the line editor uses, as the terminal database names them. They
+// add to the standard forms the decoder knows, never replace them.
 struct NamedKey {
-    const char* capability;
+    Capability capability;
     SpecialKey key;
 };
 constexpr std::array terminfo_keys{
-    NamedKey{"kcuu1", SpecialKey::up},         NamedKey{"kcud1", SpecialKey::down},
-    NamedKey{"kcub1", SpecialKey::left},       NamedKey{"kcuf1", SpecialKey::right},
-    NamedKey{"khome", SpecialKey::home},       NamedKey{"kend", SpecialKey::end},
-    NamedKey{"kdch1", SpecialKey::delete_key}, NamedKey{"kich1", SpecialKey::insert},
-    NamedKey{"kent", SpecialKey::enter},       NamedKey{"kf1", SpecialKey::f1},
-    NamedKey{"kf2", SpecialKey::f2},           NamedKey{"kf3", SpecialKey::f3},
-    NamedKey{"kf4", SpecialKey::f4},           NamedKey{"kf5", SpecialKey::f5},
+    NamedKey{Capability::up_key, SpecialKey::up},
+    NamedKey{Capability::down_key, SpecialKey::down},
+    NamedKey{Capability::left_key, SpecialKey::left},
+    NamedKey{Capability::right_key, SpecialKey::right},
+    NamedKey{Capability::home_key, SpecialKey::home},
+    NamedKey{Capability::end_key, SpecialKey::end},
+    NamedKey{Capability::delete_key, SpecialKey::delete_key},
+    NamedKey{Capability::insert_key, SpecialKey::insert},
+    NamedKey{Capability::enter_key, SpecialKey::enter},
+    NamedKey{Capability::f1_key, SpecialKey::f1},
+    NamedKey{Capability::f2_key, SpecialKey::f2},
+    NamedKey{Capability::f3_key, SpecialKey::f3},
+    NamedKey{Capability::f4_key, SpecialKey::f4},
+    NamedKey{Capability::f5_key, SpecialKey::f5},
 };
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <string_view>
 
 #include "platform/signal_safe/ending_cleanup.h"
+#include "platform/signal_safe/ignored_signal.h"
+#include "platform/signal_safe/pipe.h"
 #include "platform/signal_safe/write_all.h"
 #include "platform/terminal/held_errors.h"
 
@@ -118,8 +120,8 @@ void record(int signo) {
 
 // Also on a terminal that is not the game's controlling one, which has no job control.
 bool in_foreground() {
-    const pid_t group = tcgetpgrp(STDIN_FILENO);
-    return group == getpgrp() || (group < 0 && errno == ENOTTY);
+    const Foreground holder = foreground();
+    return holder == Foreground::game || holder == Foreground::none;
 }
 
 // Only async-signal-safe calls here and below: write, tcsetattr, tcgetpgrp, sigaction,
@@ -286,11 +288,8 @@ bool install() {
         if (signo != SIGWINCH && previous_recorded[i].sa_handler == SIG_IGN) continue;
         sigaction(signo, &action, nullptr);
     }
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
     for (std::size_t i = 0; i < ignored_signals.size(); ++i)
-        sigaction(ignored_signals[i], &ignore, &previous_ignored[i]);
+        ignore_signal(ignored_signals[i], previous_ignored[i]);
     // Caught before the terminal library starts, which then leaves the stops to us.
     stop_action = {};
     stop_action.sa_handler = stop;
@@ -414,6 +413,12 @@ void end_drawing() {
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
+Foreground foreground() {
+    const pid_t group = tcgetpgrp(STDIN_FILENO);
+    if (group >= 0) return group == getpgrp() ? Foreground::game : Foreground::other;
+    return errno == ENOTTY ? Foreground::none : Foreground::lost;
+}
+
 bool consume_screen_left() {
     if (terminal_held != GIVEN_BACK) return false;
     terminal_held = HELD;
@@ -431,9 +436,7 @@ int wake_fd() {
 }
 
 void drain_wake() {
-    char buffer[64];
-    while (read(wake_pipe[0], buffer, sizeof buffer) > 0) {
-    }
+    drain_pipe(wake_pipe[0]);
 }
 
 int ending_signal() {

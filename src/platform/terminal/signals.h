@@ -10,9 +10,15 @@
 // ignored, so that a write that would raise them fails instead.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 struct termios;
+
+// Who has the terminal on standard input in the foreground: the game's process group,
+// another one, nobody (not the game's controlling terminal, so no job control to ask
+// about), or nobody any more (it hung up, or the session that had it ended).
+enum class Foreground : std::uint8_t { game, other, none, lost };
 
 namespace terminal_signals {
 
@@ -48,6 +54,8 @@ void release_ending();
 // is never given back in the middle of a control sequence.
 void begin_drawing();
 void end_drawing();
+// Asked of the system each time; safe in a signal handler.
+Foreground foreground();
 // True once after each continue from a stop, whoever stopped the program.
 bool consume_continue();
 // True once after a stop that gave the terminal back (not one by SIGSTOP, nor one in the

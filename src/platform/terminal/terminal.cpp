@@ -102,6 +102,7 @@ class CursesTerminal final : public Terminal {
     void stop_flow_control();
     bool answer_report(const TerminalKey& key);
     void fit_new_size();
+    void follow_resize();
     std::string leave_bytes() const;
 
     TerminalInput input_;
@@ -139,30 +140,36 @@ void CursesTerminal::start() {
     leaveok(stdscr, TRUE);
     stop_flow_control();
     tcgetattr(STDIN_FILENO, &game_modes_);
-    controlling_ = tcgetpgrp(STDIN_FILENO) >= 0;
+    const Foreground holder = terminal_signals::foreground();
+    controlling_ = holder == Foreground::game || holder == Foreground::other;
 
     const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     input_.start(utf8);
     renderer_.start(utf8);
 
-    clear_bytes_ = terminfo_bytes("clear");
-    enter_screen_ = terminfo_bytes("smcup");
-    leave_screen_ = terminfo_bytes("rmcup");
-    clear_line_ = terminfo_bytes("el");
+    clear_bytes_ = terminfo_bytes(Capability::screen_clear);
+    enter_screen_ = terminfo_bytes(Capability::screen_enter);
+    leave_screen_ = terminfo_bytes(Capability::screen_leave);
+    clear_line_ = terminfo_bytes(Capability::line_clear);
     // Not every type's normal attributes select G0 again: a Shift Out that another program
     // left would turn the letters into line-drawing glyphs where the type has those sets.
-    plain_text_ = terminfo_bytes("sgr0") + terminfo_bytes("enacs") + terminfo_bytes("rmacs");
-    if (!terminfo_bytes("enacs").empty() || !terminfo_bytes("smacs").empty())
+    plain_text_ = terminfo_bytes(Capability::attributes_off) +
+                  terminfo_bytes(Capability::line_set_enable) +
+                  terminfo_bytes(Capability::line_set_off);
+    if (!terminfo_bytes(Capability::line_set_enable).empty() ||
+        !terminfo_bytes(Capability::line_set_on).empty())
         plain_text_ += SHIFT_IN;
-    cursor_hidden_ = terminfo_bytes("civis");
-    cursor_shown_ = terminfo_bytes("cnorm");
+    cursor_hidden_ = terminfo_bytes(Capability::caret_hidden);
+    cursor_shown_ = terminfo_bytes(Capability::caret_shown);
     // The keys are read by the decoder, which knows every form, so ncurses' keypad mode is
     // not needed. Of the keypad-transmit string only the cursor-key part is sent: its
     // Escape = would switch the keypad to application mode, where some terminals send
     // digits whatever NumLock says. Pastes come bracketed, so they are not keystrokes;
     // a terminal without that mode ignores the request.
-    modes_on_ = without(terminfo_bytes("smkx"), "\x1B=") + terminfo_bytes_or("BE", "\x1B[?2004h");
-    modes_off_ = without(terminfo_bytes("rmkx"), "\x1B>") + terminfo_bytes_or("BD", "\x1B[?2004l");
+    modes_on_ = without(terminfo_bytes(Capability::keypad_on), "\x1B=") +
+                terminfo_bytes(Capability::paste_on);
+    modes_off_ = without(terminfo_bytes(Capability::keypad_off), "\x1B>") +
+                 terminfo_bytes(Capability::paste_off);
     // Alternate scroll is a mode of the alternate screen: a type without one is not asked.
     send(plain_text_ + modes_on_ + std::string(enter_screen_.empty() ? "" : ASK_ALTERNATE_SCROLL));
     terminal_signals::arm_crash_restore(leave_bytes(), shell_modes_);
@@ -171,15 +178,22 @@ void CursesTerminal::start() {
 
 // Normal text, the terminal's cursor, the modes the game set and its screen left.
 std::string CursesTerminal::leave_bytes() const {
-    return terminfo_bytes("sgr0") + cursor_shown_ + modes_off_ +
+    return terminfo_bytes(Capability::attributes_off) + cursor_shown_ + modes_off_ +
            std::string(wheel_turned_off_ ? ALTERNATE_SCROLL_ON : "") + leave_screen_;
 }
 
 // The size read again, and the bottom line found there.
 void CursesTerminal::fit_new_size() {
     renderer_.read_size();
-    terminal_signals::set_bottom_line(terminfo_bytes("sgr0") +
+    terminal_signals::set_bottom_line(terminfo_bytes(Capability::attributes_off) +
                                       terminfo_cursor_address(LINES - 1, 0) + clear_line_);
+}
+
+// After a resize, the size read again and the screen drawn for it.
+void CursesTerminal::follow_resize() {
+    if (!terminal_signals::consume_resize()) return;
+    fit_new_size();
+    render();
 }
 
 // A terminal's answer is no key. True when `key` was one.
@@ -228,10 +242,7 @@ TextKey CursesTerminal::read_text_key() {
 std::optional<TextKey> CursesTerminal::ready_text_key() {
     for (;;) {
         if (input_.ended() || !check_foreground()) return std::nullopt;
-        if (terminal_signals::consume_resize()) {
-            fit_new_size();
-            render();
-        }
+        follow_resize();
         std::optional<TerminalKey> key = input_.next_key();
         if (!key && input_.read_waiting()) key = input_.next_key();
         if (!key) return std::nullopt;
@@ -253,10 +264,7 @@ Woke CursesTerminal::next_input(std::optional<SteadyClock::time_point> deadline,
         if (input_.ended()) return Woke::closed;
         // In the background the keyboard is the shell's: a read would stop the game.
         const bool foreground = check_foreground();
-        if (terminal_signals::consume_resize()) {
-            fit_new_size();
-            render();
-        }
+        follow_resize();
         if (std::optional<TerminalKey> decoded = input_.next_key()) {
             if (*decoded == REPAINT_KEY) {
                 reclaim_terminal();
@@ -276,10 +284,7 @@ bool CursesTerminal::read_input_while_busy() {
     if (closed()) return false;
     // In the background the keyboard is the shell's: a read would stop the game.
     if (!check_foreground()) return !closed();
-    if (terminal_signals::consume_resize()) {
-        fit_new_size();
-        render();
-    }
+    follow_resize();
     if (!input_.read_waiting()) return false;
     while (std::optional<TerminalKey> key = input_.next_decoded()) {
         if (*key == REPAINT_KEY)
@@ -317,14 +322,14 @@ bool CursesTerminal::check_foreground() {
     if (!controlling_) {
         background_ = false;
     } else {
-        const pid_t group = tcgetpgrp(STDIN_FILENO);
+        const Foreground holder = terminal_signals::foreground();
         // No foreground to ask for: the terminal hung up, or the session that had it ended
         // (a closed window takes the shell with it). Asking again would find the same.
-        if (group < 0) {
+        if (holder == Foreground::none || holder == Foreground::lost) {
             input_.lose(HANGUP_STATUS);
             return false;
         }
-        background_ = group != getpgrp();
+        background_ = holder == Foreground::other;
     }
     if (background_) return false;
     if (!continued && !was_background) return true;

@@ -33,21 +33,18 @@ bool present(const char* s) {
 
 }  // namespace
 
-std::string terminfo_bytes(const char* capability) {
-    const char* s = tigetstr(capability);
-    return present(s) ? without_padding(s) : std::string();
+std::string terminfo_bytes(Capability id) {
+    const CapabilityEntry& entry = capability(id);
+    const char* s = tigetstr(entry.name);
+    std::string bytes = present(s) ? without_padding(s) : std::string();
+    return bytes.empty() && entry.fallback != nullptr ? entry.fallback : bytes;
 }
 
 std::string terminfo_cursor_address(int row, int col) {
-    char* cup = tigetstr("cup");
+    char* cup = tigetstr(capability(Capability::cursor_move).name);
     if (!present(cup)) return {};
     const char* s = tiparm(cup, row, col);
     return s != nullptr ? without_padding(s) : std::string();
-}
-
-std::string terminfo_bytes_or(const char* capability, const char* standard) {
-    std::string bytes = terminfo_bytes(capability);
-    return bytes.empty() ? standard : bytes;
 }
 
 std::optional<std::string> terminal_type_problem(const char* term) {
@@ -59,9 +56,8 @@ std::optional<std::string> terminal_type_problem(const char* term) {
         if (error < 0) return std::string("no terminal database found");
         return "unknown terminal type \"" + std::string(term) + "\"";
     }
-    const char* cup = tigetstr("cup");
-    const bool addressable =
-        cup != nullptr && cup != reinterpret_cast<const char*>(-1) && tigetflag("hc") <= 0;
+    const bool addressable = present(tigetstr(capability(Capability::cursor_move).name)) &&
+                             tigetflag(capability(Capability::paper_only).name) <= 0;
     del_curterm(cur_term);
     if (!addressable) return "terminal type \"" + std::string(term) + "\" cannot move the cursor";
     return std::nullopt;

@@ -5,10 +5,11 @@
 #include <optional>
 #include <string>
 
-// A terminfo string without its padding ("$<5>"), to be written as it is; empty when the
-// type lacks it.
-std::string terminfo_bytes(const char* capability);
-std::string terminfo_bytes_or(const char* capability, const char* standard);
+#include "platform/terminal/capabilities.h"
+
+// A terminfo string without its padding ("$<5>"), to be written as it is; the table's
+// fallback when the type lacks it, or empty without one.
+std::string terminfo_bytes(Capability id);
 // The cursor moved to `row` and `col` (from 0), as the type addresses it.
 std::string terminfo_cursor_address(int row, int col);
 
