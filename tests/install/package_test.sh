@@ -80,7 +80,7 @@ packager_build() {
     same_bytes "$dir/pkg"
     # `make clean` takes away every tree the packager's build made, and .ci/run's
     # folders (made here by configuring them, as its stages do first).
-    for tree in build-sanitize build-clang build-posix; do
+    for tree in build-sanitize build-clang build-portable; do
         "$@" cmake -S "$dir/pkg/reversi" -B "$dir/pkg/reversi/$tree" -DREVERSI_TESTS=OFF \
             -DREVERSI_BENCH=OFF >"$dir/configure.log" 2>&1 || { cat "$dir/configure.log"; exit 1; }
     done
