@@ -9,8 +9,8 @@ src=$1
 jobs=${JOBS:-2}
 # Run from `make test`, the makes here must not inherit its variables.
 unset MAKEFLAGS MFLAGS MAKELEVEL JOBS BUILD_DIR CMAKE_FLAGS PREFIX DESTDIR INSTALL_COMPONENT
-test "$(id -u)" = 0 || { echo "skipped: needs root, to install as sudo would"; exit 77; }
-command -v setpriv >/dev/null 2>&1 || { echo "skipped: no setpriv to become nobody"; exit 77; }
+test "$(id -u)" = 0 || { echo "SKIP: needs root, to install as sudo would"; exit 77; }
+command -v setpriv >/dev/null 2>&1 || { echo "SKIP: no setpriv to become nobody"; exit 77; }
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 chmod 755 "$scratch"
