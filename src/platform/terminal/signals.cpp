@@ -1,6 +1,5 @@
 #include "platform/terminal/signals.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -260,10 +259,9 @@ void continued(int) {
 }  // namespace
 
 bool install() {
-    if (pipe(wake_pipe) != 0) return false;
-    for (int fd : wake_pipe) {
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-        fcntl(fd, F_SETFD, FD_CLOEXEC);
+    if (!open_pipe(wake_pipe, true)) {
+        wake_pipe[0] = wake_pipe[1] = -1;
+        return false;
     }
     first_ending_signal = 0;
     resize_pending = 0;
