@@ -46,6 +46,11 @@ inline constexpr int MESSAGE_ROW = 21;
 inline constexpr int STATUS_ROW = 22;
 inline constexpr int PROMPT_ROW = 23;
 inline constexpr int COMMAND_BAR_ROW = 25;
+// The last cell the prompt's tail erases (all of the prompt row, then the next row up to
+// here); a typed file name's echo stays inside it, so the erasure takes it away.
+inline constexpr ScreenPoint PROMPT_TAIL_END{PROMPT_ROW + 1, 70};
+// The prompt and the key shown after it, erased once the key is read.
+inline constexpr int PROMPT_WIDTH = 40;
 
 inline constexpr std::string_view TITLE_TEXT = "R E V E R S I   -   Discs Turned in Text";
 inline constexpr std::string_view VERSION_TEXT = "Ver 3.0";

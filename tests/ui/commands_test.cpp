@@ -215,15 +215,6 @@ TEST(BackCommand, AfterRestartBringsBackTheAbandonedGame) {
     EXPECT_EQ(p.game.ui.cursor_col, 4);
 }
 
-TEST(CommonTails, EraseRow23AndRow24UpToColumn70) {
-    ScriptedGame p;
-    p.sc.screen.locate(24, 1);
-    p.sc.screen.write(std::string(80, '#'));
-    p.run("b");
-    EXPECT_EQ(p.sc.row(PROMPT_ROW), row_with({{1, "Select Move or Command Letter "}}));
-    EXPECT_EQ(p.sc.row(24), row_with({{71, "##########"}}));
-}
-
 // --- Restart -------------------------------------------------------------------------
 
 TEST(RestartCommand, StartsAfreshButKeepsTheTuning) {

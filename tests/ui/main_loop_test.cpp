@@ -254,6 +254,15 @@ TEST(ReadKey, EditorModeAcceptsOnlyTheFiveDigits) {
     }
 }
 
+TEST(CommonTails, EraseRow23AndRow24UpToColumn70) {
+    ScriptedGame p;
+    p.sc.screen.locate(24, 1);
+    p.sc.screen.write(std::string(80, '#'));
+    p.run("b");
+    EXPECT_EQ(p.sc.row(PROMPT_ROW), row_with({{1, "Select Move or Command Letter "}}));
+    EXPECT_EQ(p.sc.row(24), row_with({{71, "##########"}}));
+}
+
 TEST(MainPrompt, SameKeysGiveTheSameGame) {
     const char* script =
         "<down><down><right><right><right><right><enter><idle:5000>"
