@@ -98,15 +98,7 @@ void draw_position(Position& position, UiState& ui, TextScreen& screen) {
 
 void draw_command_bar(TextScreen& screen) {
     screen.locate(COMMAND_BAR_ROW, 1);
-    std::string bar;
-    for (const Command& command : command_table()) {
-        if (!bar.empty()) bar += "  ";
-        bar += '<';
-        bar += command.letter();
-        bar += '>';
-        bar += command.word.substr(1);
-    }
-    screen.write(bar);
+    screen.write(command_bar());
 }
 
 void blank_row(TextScreen& screen, int row) {

@@ -74,7 +74,7 @@ void draw_title(TextScreen& screen);
 void draw_board_frame(TextScreen& screen);
 // Draws all 64 cells, recounts the discs, clears the Moves marks, rewrites the count panel.
 void draw_position(Position& position, UiState& ui, TextScreen& screen);
-// Each command's word with its letter in angle brackets, two blanks apart: "<S>ave  <L>oad".
+// The command table's bar on the bottom row, from column 1.
 void draw_command_bar(TextScreen& screen);
 
 // One border line of a double-line box: `left`, then `runs` runs of `run_length` bars
