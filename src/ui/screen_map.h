@@ -56,10 +56,10 @@ inline constexpr std::string_view TITLE_TEXT = "R E V E R S I   -   Discs Turned
 inline constexpr std::string_view VERSION_TEXT = "Ver 3.0";
 inline constexpr std::string_view DATE_TEXT = "3-28-86";
 
-inline int cell_screen_row(int i) {
+inline constexpr int cell_screen_row(int i) {
     return 2 * i + 5;
 }
-inline int cell_screen_col(int j) {
+inline constexpr int cell_screen_col(int j) {
     return 5 * j + 21;
 }
 

@@ -35,6 +35,7 @@ class TextScreen {
     void clear();
     // Rows and columns count from 1.
     void locate(int row, int col);
+    void locate(ScreenPoint p) { locate(p.row, p.col); }
     // Writes bytes from the write position. Text past column 80 goes on at column 1 of the
     // next row; wrapping from row 24 scrolls rows 1-24 up while row 25 stays. Code 7
     // rings the bell and takes no column.
