@@ -1,5 +1,6 @@
 #include "ui/screen_map.h"
 
+#include <cassert>
 #include <string>
 
 #include "io/number_format.h"
@@ -41,6 +42,12 @@ void write_cell_row(TextScreen& screen, int board_row) {
         line.append(4, ' ');
     }
     screen.write_line(line);
+}
+
+// The board's cell under the cursor, which is always on the board.
+Cell cursor_cell(const Position& position, const UiState& ui) {
+    assert(on_board(ui.cursor_row, ui.cursor_col));
+    return position.board[ui.cursor_row][ui.cursor_col];
 }
 
 }  // namespace
@@ -92,7 +99,7 @@ void draw_position(Position& position, UiState& ui, TextScreen& screen) {
             const Cell c = position.board[i][j];
             if (c == COMPUTER) ++ui.computer_disc_count;
             screen.locate(cell_screen_row(i), cell_screen_col(j));
-            screen.write(cell_glyphs[c]);
+            screen.write(cell_glyph(c));
             if (c != EMPTY) ++position.disc_count;
             ui.move_marks[i][j] = 0;
         }
@@ -106,11 +113,11 @@ void draw_position(Position& position, UiState& ui, TextScreen& screen) {
     // No field is blanked first: the trailing blank of the number format covers a digit
     // left over when a count shrinks from two digits to one.
     screen.locate(HUMAN_COUNT_AT);
-    screen.write(cell_glyphs[HUMAN]);
+    screen.write(cell_glyph(HUMAN));
     screen.write(" ");
     screen.write(format_number(position.disc_count - ui.computer_disc_count));
     screen.locate(COMPUTER_COUNT_AT);
-    screen.write(cell_glyphs[COMPUTER]);
+    screen.write(cell_glyph(COMPUTER));
     screen.write(" ");
     screen.write(format_number(ui.computer_disc_count));
 }
@@ -152,12 +159,13 @@ void write_centred_message(TextScreen& screen, std::string_view text) {
 
 void redraw_cursor_cell(const Position& position, const UiState& ui, TextScreen& screen) {
     screen.locate(cell_screen_row(ui.cursor_row), cell_screen_col(ui.cursor_col));
-    screen.write(cell_glyphs[position.board[ui.cursor_row][ui.cursor_col]]);
+    screen.write(cell_glyph(cursor_cell(position, ui)));
 }
 
 void show_cell_under_cursor(const Position& position, const UiState& ui, TextScreen& screen) {
+    const Cell code = cursor_cell(position, ui);
     if (ui.move_marks[ui.cursor_row][ui.cursor_col] == 1)
         screen.write(mark_glyph);
     else
-        screen.write(cell_glyphs[position.board[ui.cursor_row][ui.cursor_col]]);
+        screen.write(cell_glyph(code));
 }

@@ -1,6 +1,7 @@
 // Where everything stands on the 80x25 screen, and the drawing of the position.
 #pragma once
 
+#include <cassert>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,10 @@ inline constexpr char BOX_BOTTOM_LEFT = '\xC8', BOX_BOTTOM_JOINT = '\xCA',
 
 // Two characters per cell, indexed by cell code: blank, light shade, dark shade.
 inline constexpr std::string_view cell_glyphs[] = {"  ", "\xB0\xB0", "\xB2\xB2"};
+inline std::string_view cell_glyph(Cell code) {
+    assert(is_cell_code(code));
+    return cell_glyphs[code];
+}
 inline constexpr std::string_view cursor_glyph = "\xDB\xDB";
 inline constexpr std::string_view mark_glyph = "::";
 

@@ -69,4 +69,15 @@ TEST(PositionFault, FindsEachFaultOnlyWhereItsCheckHolds) {
     }
 }
 
+// An index off the board stops the program where it is taken, in the tests' build too.
+TEST(PositionDeathTest, AnIndexOffTheBoardStops) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "built without assert";
+#endif
+    Position p;
+    EXPECT_DEATH(row_digit(BOARD_SIZE), "on_board");
+    EXPECT_DEATH(column_letter(-1), "on_board");
+    EXPECT_DEATH(square_weight(p, 0, BOARD_SIZE, HUMAN), "on_board");
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <bitset>
+#include <cassert>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,6 +13,10 @@
 inline constexpr int SCREEN_ROWS = 25;
 inline constexpr int SCREEN_COLS = 80;
 inline constexpr char BELL = 7;
+
+inline constexpr bool on_screen(int row, int col) {
+    return row >= 1 && row <= SCREEN_ROWS && col >= 1 && col <= SCREEN_COLS;
+}
 
 struct ScreenPoint {
     int row = 1, col = 1;
@@ -45,7 +50,10 @@ class TextScreen {
     void write_blanks(int count) { write(std::string(count, ' ')); }
 
     ScreenPoint position() const { return {row_, col_}; }
-    std::uint8_t at(int row, int col) const { return cells_[row - 1][col - 1]; }
+    std::uint8_t at(int row, int col) const {
+        assert(on_screen(row, col));
+        return cells_[row - 1][col - 1];
+    }
     // One row as raw bytes, 80 of them.
     std::string row_bytes(int row) const;
 
@@ -68,7 +76,10 @@ class TextScreen {
     int bells_rung() const { return bells_rung_; }
 
     // Cells written since the last clear_changes, for a renderer that sends only those.
-    bool changed(int row, int col) const { return changed_[screen_index({row, col})]; }
+    bool changed(int row, int col) const {
+        assert(on_screen(row, col));
+        return changed_[screen_index({row, col})];
+    }
     bool any_changed() const { return changed_.any(); }
     void clear_changes() { changed_.reset(); }
     void mark_all_changed() { changed_.set(); }

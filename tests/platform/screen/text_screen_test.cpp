@@ -153,4 +153,16 @@ TEST(TextScreen, ShowsTheChosenLookAlikesOnAPlainTerminal) {
     EXPECT_EQ(screen.look_alike(0xB2), '?') << "only the chosen byte changes";
 }
 
+// An index off the screen stops the program where it is taken, in the tests' build too.
+TEST(TextScreenDeathTest, AnIndexOffTheScreenStops) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "built without assert";
+#endif
+    TextScreen screen;
+    EXPECT_DEATH(screen.locate(SCREEN_ROWS + 1, 1), "on_screen");
+    EXPECT_DEATH(screen.at(1, SCREEN_COLS + 1), "on_screen");
+    EXPECT_DEATH(screen.changed(0, 1), "on_screen");
+    EXPECT_DEATH(screen.row_bytes(0), "on_screen");
+}
+
 }  // namespace
