@@ -98,8 +98,6 @@ struct ConsistencyChecks {
     // and left behind by every later change.
     bool trial_backup = false;
 };
-// The board's codes alone, which hold at every moment of play.
-inline constexpr ConsistencyChecks CELL_CODES_ONLY{.disc_count = false, .search_window = false};
 
 // Debug check for tests: a description of the first fault found, or "" when there is none.
 std::string position_fault(const Position& position, const ConsistencyChecks& checks = {});

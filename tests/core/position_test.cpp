@@ -7,6 +7,8 @@
 #include <functional>
 #include <string_view>
 
+#include "support/position_checks.h"
+
 namespace {
 
 // The starting position, whole: counted, inside its window, its trial backup taken.

@@ -162,7 +162,7 @@ TEST(PlayHumanMove, RefusedOnAnEmptySquareThatFlanksNothing) {
     ScriptedGame r;
     r.run("<enter>");
     EXPECT_EQ(r.sc.text(22, 1, 23), "Illegal Move!          ");
-    EXPECT_EQ(r.sc.screen.bells_rung(), 1);
+    EXPECT_EQ(r.sc.bells_rung(), 1);
     EXPECT_EQ(picture_of(r.game.position.board), start_picture());
     EXPECT_EQ(r.game.position.disc_count, 4);
     EXPECT_EQ(r.game.position.search_window, START_WINDOW);

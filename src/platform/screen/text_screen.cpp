@@ -42,7 +42,6 @@ std::string TextScreen::row_bytes(int row) const {
 void TextScreen::put(std::uint8_t byte) {
     if (byte == BELL) {
         ++pending_bells_;
-        ++bells_rung_;
         return;
     }
     if (col_ > SCREEN_COLS) line_end();

@@ -67,20 +67,18 @@ class TextScreen {
     void hide_caret() { caret_.reset(); }
     std::optional<ScreenPoint> caret() const { return caret_; }
 
-    // Bells rung since the renderer last took them, and in all.
+    // Bells rung since the renderer last took them.
     int consume_bells() {
         const int n = pending_bells_;
         pending_bells_ = 0;
         return n;
     }
-    int bells_rung() const { return bells_rung_; }
 
     // Cells written since the last clear_changes, for a renderer that sends only those.
     bool changed(int row, int col) const {
         assert(on_screen(row, col));
         return changed_[screen_index({row, col})];
     }
-    bool any_changed() const { return changed_.any(); }
     void clear_changes() { changed_.reset(); }
     void mark_all_changed() { changed_.set(); }
 
@@ -93,6 +91,5 @@ class TextScreen {
     int row_ = 1, col_ = 1;
     std::optional<ScreenPoint> caret_;
     int pending_bells_ = 0;
-    int bells_rung_ = 0;
     std::array<char, 256> look_alikes_{};
 };
