@@ -1,6 +1,7 @@
 #include "core/position.h"
 
 #include <algorithm>
+#include <cassert>
 #include <string>
 
 void set_starting_position(Board& board) {
@@ -47,6 +48,7 @@ bool in_search_window(const SearchWindow& window, int row, int col) {
 }
 
 std::int16_t square_weight(const Position& position, int row, int col, Cell player) {
+    assert(on_board(row, col));
     const WeightTable& table = player == HUMAN ? position.human_weights : position.computer_weights;
     return table[row][col];
 }

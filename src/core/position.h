@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <string>
 
@@ -54,15 +55,17 @@ struct Position {
 
 // Row digit and column letter of a square, as the game writes squares ("3F").
 inline constexpr char SQUARE_NAMES[] = "12345678ABCDEFGH";
+inline constexpr bool on_board(int row, int col) {
+    return row >= 0 && row < BOARD_SIZE && col >= 0 && col < BOARD_SIZE;
+}
+
 inline char row_digit(int row) {
+    assert(on_board(row, 0));
     return SQUARE_NAMES[row];
 }
 inline char column_letter(int col) {
-    return SQUARE_NAMES[col + 8];
-}
-
-inline bool on_board(int row, int col) {
-    return row >= 0 && row < BOARD_SIZE && col >= 0 && col < BOARD_SIZE;
+    assert(on_board(0, col));
+    return SQUARE_NAMES[col + BOARD_SIZE];
 }
 
 // Empties the board, then places 4D and 5E for the human, 4E and 5D for the computer.
@@ -95,8 +98,6 @@ struct ConsistencyChecks {
     // and left behind by every later change.
     bool trial_backup = false;
 };
-// The board's codes alone, which hold at every moment of play.
-inline constexpr ConsistencyChecks CELL_CODES_ONLY{.disc_count = false, .search_window = false};
 
 // Debug check for tests: a description of the first fault found, or "" when there is none.
 std::string position_fault(const Position& position, const ConsistencyChecks& checks = {});

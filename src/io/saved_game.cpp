@@ -33,12 +33,6 @@ std::string saved_game_bytes(const Board& board, const LocalTime& time) {
     return bytes;
 }
 
-std::optional<Board> board_from_saved_game(std::string_view bytes) {
-    const SavedGameStart read = saved_game_from_start(bytes, true);
-    if (read.status != SavedGameStart::Status::board) return std::nullopt;
-    return read.board;
-}
-
 SavedGameStart saved_game_from_start(std::string_view start, bool whole) {
     using Status = SavedGameStart::Status;
     const CellValues cells = read_cell_values(start, whole);

@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,11 +21,9 @@ inline constexpr std::size_t SAVED_GAME_READ_LIMIT = 1024 * 1024;
 std::string credit_line(const LocalTime& time);
 // The whole content of a saved game of `board`.
 std::string saved_game_bytes(const Board& board, const LocalTime& time);
-// The board a saved game holds, when it holds 64 values in range that are all cell
-// codes; any other value is refused, since nothing else in the game knows it.
-std::optional<Board> board_from_saved_game(std::string_view bytes);
-
-// What the start of a file (`whole` when it is all of it) tells of the board it holds.
+// What the start of a file (`whole` when it is all of it) tells of the board it holds: the
+// board when the file holds 64 values in range that are all cell codes; any other value is
+// refused, since nothing else in the game knows it.
 struct SavedGameStart {
     enum class Status : std::uint8_t {
         board,       // `board` holds it

@@ -51,7 +51,8 @@ class ValueReader {
 inline constexpr int CELL_VALUES = 64;
 
 struct CellValues {
-    ValueStatus status = ValueStatus::end_of_data;  // `value` when all 64 were read
+    // `found` when all 64 were read; else what the first value not found came to.
+    ValueStatus status = ValueStatus::end_of_data;
     std::array<std::int16_t, CELL_VALUES> values{};
 };
 

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int RIGHT_BORDER_COL = NOTICE_LEFT_BORDER_COL + NOTICE_BOX_WIDTH;
-
 // Blanks from the write position up to (not including) `col` on the same row.
 void blanks_to(TextScreen& screen, int col) {
     screen.write_blanks(std::max(0, col - screen.position().col));
@@ -32,7 +30,7 @@ void draw_notice(TextScreen& screen, std::span<const std::string_view> entries) 
         screen.write(std::string(1, BOX_VERTICAL));
         blanks_to(screen, notice_column(static_cast<int>(entry.size())));
         screen.write(entry);
-        blanks_to(screen, RIGHT_BORDER_COL);
+        blanks_to(screen, NOTICE_RIGHT_BORDER_COL);
         screen.write_line(std::string(1, BOX_VERTICAL));
     }
     border(screen, BOX_BOTTOM_LEFT, BOX_BOTTOM_RIGHT);

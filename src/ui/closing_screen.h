@@ -26,12 +26,15 @@ inline constexpr std::string_view notice_lines[] = {
 
 inline constexpr int NOTICE_BOX_WIDTH = 45;
 inline constexpr int NOTICE_LEFT_BORDER_COL = 18;
+inline constexpr int NOTICE_RIGHT_BORDER_COL = NOTICE_LEFT_BORDER_COL + NOTICE_BOX_WIDTH;
 inline constexpr int NOTICE_MAX_CHARS = NOTICE_BOX_WIDTH - 1;
+// Midway between the borders, rounded up.
+inline constexpr int NOTICE_CENTRE_COL = (NOTICE_LEFT_BORDER_COL + NOTICE_RIGHT_BORDER_COL + 1) / 2;
 
 // The column where an entry of `length` characters starts: the centre of the box,
 // halves rounded up.
 inline constexpr int notice_column(int length) {
-    return 41 - (length + 1) / 2;
+    return NOTICE_CENTRE_COL - (length + 1) / 2;
 }
 
 // Clears the screen and draws the entries up to "EOR" centred in the box from row 1,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/console.h"
@@ -18,5 +19,8 @@ struct Command {
 
 // In the order of the command bar.
 std::span<const Command> command_table();
+// The command bar's text: each word with its letter in angle brackets, two blanks apart
+// ("<S>ave  <L>oad"). That it fits its row is checked at compile time, beside the table.
+std::string command_bar();
 // The command of an upper-case letter; nullptr for any other character.
 const Command* find_command(char letter);

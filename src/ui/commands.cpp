@@ -1,7 +1,6 @@
 #include "ui/commands.h"
 
 #include "core/scan_move.h"
-#include "engine/weights.h"
 #include "ui/screen_map.h"
 
 namespace {
@@ -76,17 +75,4 @@ Next restart_command(Game& game, Console& console) {
     position.disc_count = 0;
     // The tuning values stay as the last game left them.
     return Next::refresh_and_resume;
-}
-
-Next refresh_and_resume(Game& game, Console& console) {
-    draw_position(game.position, game.ui, console.screen);
-    build_weights(game.position, game.engine);
-    return Next::resume_prompt;
-}
-
-Next resume_prompt(Game&, Console& console) {
-    // All of row 23 and columns 1-70 of row 24; the rest of row 24 is left as it was.
-    console.screen.locate(PROMPT_ROW, 1);
-    console.screen.write_blanks(150);
-    return Next::main_prompt;
 }

@@ -1,4 +1,4 @@
-// The commands that act on the game itself, and the two common tails after a command.
+// The commands that act on the game itself.
 #pragma once
 
 #include "platform/console.h"
@@ -21,9 +21,3 @@ Next forfeit_command(Game& game, Console& console);
 Next back_command(Game& game, Console& console);
 // A new game from the starting position; the abandoned one stays reachable with Back.
 Next restart_command(Game& game, Console& console);
-
-// After the position was replaced as a whole: redraw (recounting the discs), rebuild both
-// weight tables, then resume_prompt.
-Next refresh_and_resume(Game& game, Console& console);
-// Erases row 23 and columns 1-70 of row 24, then main_prompt.
-Next resume_prompt(Game& game, Console& console);

@@ -1,5 +1,6 @@
 #include "ui/editor.h"
 
+#include <cassert>
 #include <string>
 
 #include "ui/read_key.h"
@@ -53,6 +54,7 @@ void erase_labels(TextScreen& screen) {
 
 // One cell changes and only it is redrawn; the count panel waits for Transpose or the exit.
 void set_cursor_cell(Game& game, TextScreen& screen, Cell code) {
+    assert(is_cell_code(code) && on_board(game.ui.cursor_row, game.ui.cursor_col));
     game.position.board[game.ui.cursor_row][game.ui.cursor_col] = code;
     redraw_cursor_cell(game.position, game.ui, screen);
 }

@@ -10,13 +10,10 @@
 
 namespace {
 
-// The echo stays in what the prompt's tail erases: the prompt row after the prompt and
-// the next row up to column 70.
-constexpr ScreenPoint LAST_NAME_CELL{PROMPT_ROW + 1, 70};
-
+// From just after the prompt to the end of what the prompt's tail erases.
 TextField name_field(int prompt_length) {
     const ScreenPoint start{PROMPT_ROW, prompt_length + 1};
-    return {start, screen_index(LAST_NAME_CELL) - screen_index(start) + 1};
+    return {start, screen_index(PROMPT_TAIL_END) - screen_index(start) + 1};
 }
 
 // The typed name, empty when none was given; nothing when the keyboard closed.

@@ -5,7 +5,6 @@
 #include "core/scan_move.h"
 #include "engine/weights.h"
 #include "ui/command_table.h"
-#include "ui/commands.h"
 #include "ui/computer_turn_screen.h"
 #include "ui/read_key.h"
 #include "ui/screen_map.h"
@@ -48,7 +47,7 @@ Next main_prompt(Game& game, Console& console) {
     if (!read_key(game.position, ui, console)) return Next::end;
 
     screen.locate(PROMPT_ROW, 1);
-    screen.write_blanks(40);
+    screen.write_blanks(PROMPT_WIDTH);
     if (ui.message_line_dirty) clear_message_line(ui, screen);
     if (ui.status_line_dirty) clear_status_line(ui, screen);
 
@@ -75,6 +74,20 @@ Next hand_over_to_computer(Game& game, Console& console) {
     draw_position(game.position, game.ui, console.screen);
     adjust_weights(game.position, game.engine);
     return computer_turn_on_screen(game, console);
+}
+
+Next refresh_and_resume(Game& game, Console& console) {
+    draw_position(game.position, game.ui, console.screen);
+    build_weights(game.position, game.engine);
+    return Next::resume_prompt;
+}
+
+Next resume_prompt(Game&, Console& console) {
+    constexpr ScreenPoint tail_start{PROMPT_ROW, 1};
+    // The rest of the row after the tail's end is left as it was.
+    console.screen.locate(tail_start.row, tail_start.col);
+    console.screen.write_blanks(screen_index(PROMPT_TAIL_END) - screen_index(tail_start) + 1);
+    return Next::main_prompt;
 }
 
 Next step(Game& game, Console& console, Next next) {

@@ -1,5 +1,5 @@
-// Start-up, the main prompt, the human's move, the hand-over to the computer, and the one
-// loop that runs whatever place each step returns.
+// Start-up, the main prompt, the human's move, the hand-over to the computer, the two tails
+// a command ends in, and the one loop that runs whatever place each step returns.
 #pragma once
 
 #include "platform/console.h"
@@ -15,6 +15,11 @@ Next start_up(Game& game, Console& console);
 Next main_prompt(Game& game, Console& console);
 Next play_human_move(Game& game, Console& console);
 Next hand_over_to_computer(Game& game, Console& console);
+// The two tails a command ends in. After the position was replaced as a whole: redraw
+// (recounting the discs), rebuild both weight tables, then resume_prompt.
+Next refresh_and_resume(Game& game, Console& console);
+// Erases the prompt's tail (row 23 and columns 1-70 of row 24), then main_prompt.
+Next resume_prompt(Game& game, Console& console);
 
 // Runs one place and returns the next.
 Next step(Game& game, Console& console, Next next);

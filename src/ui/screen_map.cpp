@@ -1,5 +1,6 @@
 #include "ui/screen_map.h"
 
+#include <cassert>
 #include <string>
 
 #include "io/number_format.h"
@@ -7,8 +8,26 @@
 
 namespace {
 
+constexpr int TITLE_ROW = 1;
+// Two rows under the title: the version at the left, the date at the right.
+constexpr ScreenPoint VERSION_AT{3, 1};
+constexpr ScreenPoint DATE_AT{3, 72};
+
+// The frame's left edge; the row digits stand two columns before it, the column letters on
+// the row above its top border.
 constexpr int FRAME_COL = 19;
 constexpr int ROW_DIGIT_COL = 17;
+constexpr int FRAME_TOP_ROW = 4;
+constexpr int COLUMN_LETTERS_ROW = FRAME_TOP_ROW - 1;
+// The border under a row of cells, the last one the frame's bottom.
+constexpr int border_row_under(int board_row) {
+    return cell_screen_row(board_row) + 1;
+}
+
+// The count panel right of the board: the moves left, then each side's glyph and count.
+constexpr ScreenPoint MOVES_LEFT_AT{10, 63};
+constexpr ScreenPoint HUMAN_COUNT_AT{12, 64};
+constexpr ScreenPoint COMPUTER_COUNT_AT{14, 64};
 
 // A border line of the board: eight runs of four bars, 41 characters.
 std::string board_border(char left, char joint, char right) {
@@ -23,6 +42,12 @@ void write_cell_row(TextScreen& screen, int board_row) {
         line.append(4, ' ');
     }
     screen.write_line(line);
+}
+
+// The board's cell under the cursor, which is always on the board.
+Cell cursor_cell(const Position& position, const UiState& ui) {
+    assert(on_board(ui.cursor_row, ui.cursor_col));
+    return position.board[ui.cursor_row][ui.cursor_col];
 }
 
 }  // namespace
@@ -42,26 +67,27 @@ void choose_look_alikes(TextScreen& screen) {
 }
 
 void draw_title(TextScreen& screen) {
-    screen.locate(1, centred_column(static_cast<int>(TITLE_TEXT.size())));
+    screen.locate(TITLE_ROW, centred_column(static_cast<int>(TITLE_TEXT.size())));
     screen.write(TITLE_TEXT);
-    screen.locate(3, 1);
+    screen.locate(VERSION_AT);
     screen.write(VERSION_TEXT);
-    screen.locate(3, 72);
+    screen.locate(DATE_AT);
     screen.write(DATE_TEXT);
 }
 
 void draw_board_frame(TextScreen& screen) {
-    screen.locate(3, FRAME_COL);
+    screen.locate(COLUMN_LETTERS_ROW, FRAME_COL);
     screen.write_line("  A    B    C    D    E    F    G    H");
-    screen.locate(4, FRAME_COL);
+    screen.locate(FRAME_TOP_ROW, FRAME_COL);
     screen.write_line(board_border(BOX_TOP_LEFT, BOX_TOP_JOINT, BOX_TOP_RIGHT));
-    for (int i = 0; i < 7; ++i) {
+    const int last_row = BOARD_SIZE - 1;
+    for (int i = 0; i < last_row; ++i) {
         write_cell_row(screen, i);
-        screen.locate(cell_screen_row(i) + 1, FRAME_COL);
+        screen.locate(border_row_under(i), FRAME_COL);
         screen.write_line(board_border(BOX_LEFT_JOINT, BOX_CROSS, BOX_RIGHT_JOINT));
     }
-    write_cell_row(screen, 7);
-    screen.locate(20, FRAME_COL);
+    write_cell_row(screen, last_row);
+    screen.locate(border_row_under(last_row), FRAME_COL);
     screen.write_line(board_border(BOX_BOTTOM_LEFT, BOX_BOTTOM_JOINT, BOX_BOTTOM_RIGHT));
 }
 
@@ -73,40 +99,32 @@ void draw_position(Position& position, UiState& ui, TextScreen& screen) {
             const Cell c = position.board[i][j];
             if (c == COMPUTER) ++ui.computer_disc_count;
             screen.locate(cell_screen_row(i), cell_screen_col(j));
-            screen.write(cell_glyphs[c]);
+            screen.write(cell_glyph(c));
             if (c != EMPTY) ++position.disc_count;
             ui.move_marks[i][j] = 0;
         }
     }
     const int moves_left = FULL_BOARD - position.disc_count;
-    screen.locate(10, 63);
+    screen.locate(MOVES_LEFT_AT);
     std::string moves_field = std::to_string(moves_left);
     if (moves_field.size() < 2) moves_field.insert(0, 1, ' ');
     screen.write(moves_field);
     screen.write(" Moves Left  ");
     // No field is blanked first: the trailing blank of the number format covers a digit
     // left over when a count shrinks from two digits to one.
-    screen.locate(12, 64);
-    screen.write(cell_glyphs[HUMAN]);
+    screen.locate(HUMAN_COUNT_AT);
+    screen.write(cell_glyph(HUMAN));
     screen.write(" ");
     screen.write(format_number(position.disc_count - ui.computer_disc_count));
-    screen.locate(14, 64);
-    screen.write(cell_glyphs[COMPUTER]);
+    screen.locate(COMPUTER_COUNT_AT);
+    screen.write(cell_glyph(COMPUTER));
     screen.write(" ");
     screen.write(format_number(ui.computer_disc_count));
 }
 
 void draw_command_bar(TextScreen& screen) {
     screen.locate(COMMAND_BAR_ROW, 1);
-    std::string bar;
-    for (const Command& command : command_table()) {
-        if (!bar.empty()) bar += "  ";
-        bar += '<';
-        bar += command.letter();
-        bar += '>';
-        bar += command.word.substr(1);
-    }
-    screen.write(bar);
+    screen.write(command_bar());
 }
 
 void blank_row(TextScreen& screen, int row) {
@@ -141,12 +159,13 @@ void write_centred_message(TextScreen& screen, std::string_view text) {
 
 void redraw_cursor_cell(const Position& position, const UiState& ui, TextScreen& screen) {
     screen.locate(cell_screen_row(ui.cursor_row), cell_screen_col(ui.cursor_col));
-    screen.write(cell_glyphs[position.board[ui.cursor_row][ui.cursor_col]]);
+    screen.write(cell_glyph(cursor_cell(position, ui)));
 }
 
 void show_cell_under_cursor(const Position& position, const UiState& ui, TextScreen& screen) {
+    const Cell code = cursor_cell(position, ui);
     if (ui.move_marks[ui.cursor_row][ui.cursor_col] == 1)
         screen.write(mark_glyph);
     else
-        screen.write(cell_glyphs[position.board[ui.cursor_row][ui.cursor_col]]);
+        screen.write(cell_glyph(code));
 }

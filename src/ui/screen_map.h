@@ -1,6 +1,7 @@
 // Where everything stands on the 80x25 screen, and the drawing of the position.
 #pragma once
 
+#include <cassert>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,10 @@ inline constexpr char BOX_BOTTOM_LEFT = '\xC8', BOX_BOTTOM_JOINT = '\xCA',
 
 // Two characters per cell, indexed by cell code: blank, light shade, dark shade.
 inline constexpr std::string_view cell_glyphs[] = {"  ", "\xB0\xB0", "\xB2\xB2"};
+inline std::string_view cell_glyph(Cell code) {
+    assert(is_cell_code(code));
+    return cell_glyphs[code];
+}
 inline constexpr std::string_view cursor_glyph = "\xDB\xDB";
 inline constexpr std::string_view mark_glyph = "::";
 
@@ -46,15 +51,20 @@ inline constexpr int MESSAGE_ROW = 21;
 inline constexpr int STATUS_ROW = 22;
 inline constexpr int PROMPT_ROW = 23;
 inline constexpr int COMMAND_BAR_ROW = 25;
+// The last cell the prompt's tail erases (all of the prompt row, then the next row up to
+// here); a typed file name's echo stays inside it, so the erasure takes it away.
+inline constexpr ScreenPoint PROMPT_TAIL_END{PROMPT_ROW + 1, 70};
+// The prompt and the key shown after it, erased once the key is read.
+inline constexpr int PROMPT_WIDTH = 40;
 
 inline constexpr std::string_view TITLE_TEXT = "R E V E R S I   -   Discs Turned in Text";
 inline constexpr std::string_view VERSION_TEXT = "Ver 3.0";
 inline constexpr std::string_view DATE_TEXT = "3-28-86";
 
-inline int cell_screen_row(int i) {
+inline constexpr int cell_screen_row(int i) {
     return 2 * i + 5;
 }
-inline int cell_screen_col(int j) {
+inline constexpr int cell_screen_col(int j) {
     return 5 * j + 21;
 }
 
@@ -69,7 +79,7 @@ void draw_title(TextScreen& screen);
 void draw_board_frame(TextScreen& screen);
 // Draws all 64 cells, recounts the discs, clears the Moves marks, rewrites the count panel.
 void draw_position(Position& position, UiState& ui, TextScreen& screen);
-// Each command's word with its letter in angle brackets, two blanks apart: "<S>ave  <L>oad".
+// The command table's bar on the bottom row, from column 1.
 void draw_command_bar(TextScreen& screen);
 
 // One border line of a double-line box: `left`, then `runs` runs of `run_length` bars

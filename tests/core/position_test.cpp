@@ -7,6 +7,8 @@
 #include <functional>
 #include <string_view>
 
+#include "support/position_checks.h"
+
 namespace {
 
 // The starting position, whole: counted, inside its window, its trial backup taken.
@@ -67,6 +69,17 @@ TEST(PositionFault, FindsEachFaultOnlyWhereItsCheckHolds) {
         EXPECT_EQ(position_fault(p, c.passing) == "", !codes_broken) << c.name;
         EXPECT_EQ(position_fault(p, CELL_CODES_ONLY) == "", !codes_broken) << c.name;
     }
+}
+
+// An index off the board stops the program where it is taken, in the tests' build too.
+TEST(PositionDeathTest, AnIndexOffTheBoardStops) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "built without assert";
+#endif
+    Position p;
+    EXPECT_DEATH(row_digit(BOARD_SIZE), "on_board");
+    EXPECT_DEATH(column_letter(-1), "on_board");
+    EXPECT_DEATH(square_weight(p, 0, BOARD_SIZE, HUMAN), "on_board");
 }
 
 }  // namespace

@@ -93,6 +93,12 @@ struct ScriptedConsole {
 
     // One screen row in its own glyphs (UTF-8), with trailing blanks kept.
     std::string row(int r) const;
+    // The bells rung since the start, taken from the screen as the renderer takes them.
+    int bells_rung() {
+        bells_taken += screen.consume_bells();
+        return bells_taken;
+    }
+    int bells_taken = 0;
     // Columns first..last of a row, in glyphs.
     std::string text(int r, int first, int last) const;
 };

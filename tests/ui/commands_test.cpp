@@ -62,7 +62,7 @@ TEST(MovesCommand, NoMoveMarksNothingAndKeepsTheTurn) {
         EXPECT_EQ(p.game.ui.move_marks, Marks{}) << c.name;
         EXPECT_TRUE(p.no_marks_on_screen()) << c.name;
         EXPECT_EQ(picture_of(p.game.position.board), c.board) << c.name;
-        EXPECT_EQ(p.sc.screen.bells_rung(), 0) << c.name;
+        EXPECT_EQ(p.sc.bells_rung(), 0) << c.name;
     }
 }
 
@@ -122,7 +122,7 @@ TEST(ForfeitCommand, WhileThePassIsFreeTheComputerOpens) {
         // The computer's disc and at least one turned.
         EXPECT_EQ(count_discs(answered), count_discs(handed) + 1) << c.name;
         EXPECT_GE(cells_of(answered, COMPUTER), cells_of(handed, COMPUTER) + 2) << c.name;
-        EXPECT_EQ(p.sc.screen.bells_rung(), 0) << c.name;
+        EXPECT_EQ(p.sc.bells_rung(), 0) << c.name;
         EXPECT_NE(p.sc.row(STATUS_ROW), MUST_MOVE_ROW) << c.name;
         EXPECT_EQ(p.game.engine.forfeit_check, 1) << c.name;
     }
@@ -137,7 +137,7 @@ TEST(ForfeitCommand, AfterTheComputerHasMovedAPassIsRefused) {
     EXPECT_EQ(count_discs(after_reply), 6) << "the computer did not answer 3E";
     EXPECT_EQ(p.game.position.board, after_reply);
     EXPECT_EQ(p.sc.row(STATUS_ROW), MUST_MOVE_ROW);
-    EXPECT_EQ(p.sc.screen.bells_rung(), 1);
+    EXPECT_EQ(p.sc.bells_rung(), 1);
     EXPECT_EQ(p.sc.text(MESSAGE_ROW, 32, 45), "Possible Moves");
 }
 
@@ -146,7 +146,7 @@ TEST(ForfeitCommand, WhenNeitherSideCanMovePlayGoesOn) {
     p.put_position(ONLY_HUMAN_DISCS, 1);
     p.run("f" + AFTER_REPLY + "f" + AFTER_REPLY);
     EXPECT_EQ(picture_of(p.game.position.board), ONLY_HUMAN_DISCS);
-    EXPECT_EQ(p.sc.screen.bells_rung(), 0);
+    EXPECT_EQ(p.sc.bells_rung(), 0);
     EXPECT_EQ(p.sc.text(STATUS_ROW, 1, 14), "I Cannot Move!");
     EXPECT_EQ(p.sc.text(PROMPT_ROW, 1, 30), "Select Move or Command Letter ");
     EXPECT_EQ(p.sc.row(MESSAGE_ROW), row_with({})) << "two passes ended the game";
@@ -213,15 +213,6 @@ TEST(BackCommand, AfterRestartBringsBackTheAbandonedGame) {
     EXPECT_EQ(count_discs(abandoned), 6);
     EXPECT_EQ(p.game.ui.cursor_row, 2);
     EXPECT_EQ(p.game.ui.cursor_col, 4);
-}
-
-TEST(CommonTails, EraseRow23AndRow24UpToColumn70) {
-    ScriptedGame p;
-    p.sc.screen.locate(24, 1);
-    p.sc.screen.write(std::string(80, '#'));
-    p.run("b");
-    EXPECT_EQ(p.sc.row(PROMPT_ROW), row_with({{1, "Select Move or Command Letter "}}));
-    EXPECT_EQ(p.sc.row(24), row_with({{71, "##########"}}));
 }
 
 // --- Restart -------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "engine/weights.h"
 #include "support/boards.h"
 #include "support/key_scripts.h"
+#include "support/position_checks.h"
 #include "support/screen_rows.h"
 #include "support/scripted_console.h"
 #include "support/scripted_game.h"

@@ -101,7 +101,7 @@ TEST(EditBoard, OtherKeysDoNothingAndTheCursorStopsAtTheEdges) {
     EXPECT_TRUE(p.game.ui.editor_mode);
     EXPECT_EQ(labels_on_screen(p), LABELS);
     EXPECT_EQ(p.sc.row(MESSAGE_ROW), row_with({}));
-    EXPECT_EQ(p.sc.screen.bells_rung(), 0);
+    EXPECT_EQ(p.sc.bells_rung(), 0);
 }
 
 TEST(EditBoard, LeavingRestoresPlayOnTheEditedPosition) {
@@ -128,7 +128,7 @@ TEST(EditBoard, AnEmptyBoardLeavesNeitherSideAMove) {
     EXPECT_EQ(p.sc.text(12, 64, 69), "░░  0 ");
     EXPECT_EQ(p.sc.text(14, 64, 69), "▓▓  0 ");
     // F handed over (no refusal), the computer could not move, M finds nothing.
-    EXPECT_EQ(p.sc.screen.bells_rung(), 0);
+    EXPECT_EQ(p.sc.bells_rung(), 0);
     EXPECT_EQ(p.sc.text(STATUS_ROW, 1, 14), "I Cannot Move!");
     EXPECT_EQ(p.sc.row(MESSAGE_ROW), row_with({{31, "No Moves Possibe"}}));
 }

@@ -162,7 +162,7 @@ TEST(PlayHumanMove, RefusedOnAnEmptySquareThatFlanksNothing) {
     ScriptedGame r;
     r.run("<enter>");
     EXPECT_EQ(r.sc.text(22, 1, 23), "Illegal Move!          ");
-    EXPECT_EQ(r.sc.screen.bells_rung(), 1);
+    EXPECT_EQ(r.sc.bells_rung(), 1);
     EXPECT_EQ(picture_of(r.game.position.board), start_picture());
     EXPECT_EQ(r.game.position.disc_count, 4);
     EXPECT_EQ(r.game.position.search_window, START_WINDOW);
@@ -252,6 +252,15 @@ TEST(ReadKey, EditorModeAcceptsOnlyTheFiveDigits) {
             EXPECT_EQ(game.ui.edit_choice, 3);
         }
     }
+}
+
+TEST(CommonTails, EraseRow23AndRow24UpToColumn70) {
+    ScriptedGame p;
+    p.sc.screen.locate(24, 1);
+    p.sc.screen.write(std::string(80, '#'));
+    p.run("b");
+    EXPECT_EQ(p.sc.row(PROMPT_ROW), row_with({{1, "Select Move or Command Letter "}}));
+    EXPECT_EQ(p.sc.row(24), row_with({{71, "##########"}}));
 }
 
 TEST(MainPrompt, SameKeysGiveTheSameGame) {

@@ -63,4 +63,19 @@ TEST(ScreenMap, EveryGlyphTheGameDrawsHasAChosenLookAlike) {
     }
 }
 
+// A code that is no cell's, or a cursor off the board, stops the program before it takes a
+// glyph, in the tests' build too.
+TEST(ScreenMapDeathTest, AFaultyCodeOrCursorStopsBeforeAGlyphIsTaken) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "built without assert";
+#endif
+    EXPECT_DEATH(cell_glyph(COMPUTER + 1), "is_cell_code");
+    Position position;
+    UiState ui;
+    ui.cursor_col = BOARD_SIZE;
+    TextScreen screen;
+    EXPECT_DEATH(redraw_cursor_cell(position, ui, screen), "on_board");
+    EXPECT_DEATH(show_cell_under_cursor(position, ui, screen), "on_board");
+}
+
 }  // namespace

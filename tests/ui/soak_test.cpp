@@ -11,6 +11,7 @@
 
 #include "core/scan_move.h"
 #include "platform/files/posix_files.h"
+#include "support/position_checks.h"
 #include "support/scripted_console.h"
 #include "support/scripted_game.h"
 #include "support/temp_dir.h"

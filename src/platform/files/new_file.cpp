@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/files/failure.h"
+#include "platform/failure.h"
 #include "platform/signal_safe/ending_cleanup.h"
 #include "platform/signal_safe/pipe.h"
 

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/files/failure.h"
+#include "platform/failure.h"
 #include "platform/files/fd.h"
 #include "platform/files/replace_file.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/files/failure.h"
+#include "platform/failure.h"
 #include "platform/files/fd.h"
 #include "platform/files/new_file.h"
 #include "platform/signal_safe/ending_cleanup.h"

@@ -19,7 +19,7 @@ void TextScreen::clear() {
 }
 
 void TextScreen::locate(int row, int col) {
-    assert(row >= 1 && row <= SCREEN_ROWS && col >= 1 && col <= SCREEN_COLS);
+    assert(on_screen(row, col));
     row_ = row;
     col_ = col;
 }
@@ -34,6 +34,7 @@ void TextScreen::write_line(std::string_view text) {
 }
 
 std::string TextScreen::row_bytes(int row) const {
+    assert(on_screen(row, 1));
     const auto& cells = cells_[row - 1];
     return std::string(cells.begin(), cells.end());
 }
@@ -41,7 +42,6 @@ std::string TextScreen::row_bytes(int row) const {
 void TextScreen::put(std::uint8_t byte) {
     if (byte == BELL) {
         ++pending_bells_;
-        ++bells_rung_;
         return;
     }
     if (col_ > SCREEN_COLS) line_end();

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <bitset>
+#include <cassert>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,6 +13,10 @@
 inline constexpr int SCREEN_ROWS = 25;
 inline constexpr int SCREEN_COLS = 80;
 inline constexpr char BELL = 7;
+
+inline constexpr bool on_screen(int row, int col) {
+    return row >= 1 && row <= SCREEN_ROWS && col >= 1 && col <= SCREEN_COLS;
+}
 
 struct ScreenPoint {
     int row = 1, col = 1;
@@ -35,6 +40,7 @@ class TextScreen {
     void clear();
     // Rows and columns count from 1.
     void locate(int row, int col);
+    void locate(ScreenPoint p) { locate(p.row, p.col); }
     // Writes bytes from the write position. Text past column 80 goes on at column 1 of the
     // next row; wrapping from row 24 scrolls rows 1-24 up while row 25 stays. Code 7
     // rings the bell and takes no column.
@@ -44,7 +50,10 @@ class TextScreen {
     void write_blanks(int count) { write(std::string(count, ' ')); }
 
     ScreenPoint position() const { return {row_, col_}; }
-    std::uint8_t at(int row, int col) const { return cells_[row - 1][col - 1]; }
+    std::uint8_t at(int row, int col) const {
+        assert(on_screen(row, col));
+        return cells_[row - 1][col - 1];
+    }
     // One row as raw bytes, 80 of them.
     std::string row_bytes(int row) const;
 
@@ -58,17 +67,18 @@ class TextScreen {
     void hide_caret() { caret_.reset(); }
     std::optional<ScreenPoint> caret() const { return caret_; }
 
-    // Bells rung since the renderer last took them, and in all.
+    // Bells rung since the renderer last took them.
     int consume_bells() {
         const int n = pending_bells_;
         pending_bells_ = 0;
         return n;
     }
-    int bells_rung() const { return bells_rung_; }
 
     // Cells written since the last clear_changes, for a renderer that sends only those.
-    bool changed(int row, int col) const { return changed_[screen_index({row, col})]; }
-    bool any_changed() const { return changed_.any(); }
+    bool changed(int row, int col) const {
+        assert(on_screen(row, col));
+        return changed_[screen_index({row, col})];
+    }
     void clear_changes() { changed_.reset(); }
     void mark_all_changed() { changed_.set(); }
 
@@ -81,6 +91,5 @@ class TextScreen {
     int row_ = 1, col_ = 1;
     std::optional<ScreenPoint> caret_;
     int pending_bells_ = 0;
-    int bells_rung_ = 0;
     std::array<char, 256> look_alikes_{};
 };

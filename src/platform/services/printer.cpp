@@ -10,9 +10,9 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <string>
 
+#include "platform/failure.h"
 #include "platform/signal_safe/ending_cleanup.h"
 #include "platform/signal_safe/ignored_signal.h"
 #include "platform/signal_safe/pipe.h"
@@ -140,6 +140,17 @@ class ExitWatch {
 
 enum class Waited { done, timed_out, stopped, lost };
 
+// How the sending and the wait for lp went.
+struct PrintRun {
+    Waited waited = Waited::done;
+    // Whether lp took the whole printout.
+    bool sent = false;
+    // lp's status once it is reaped.
+    int status = 0;
+    // The errno of a write or a wait that failed.
+    int error = 0;
+};
+
 // One wait of at most `wait_ms` for `fd` (when not -1) and the stop's descriptor. A wake
 // is consumed as it is seen, so a signal that does not end the game (a resize) cannot
 // make the next wait return at once again.
@@ -152,10 +163,11 @@ Waited wait_once(const PrintStop& stop, int fd, short events, int wait_ms) {
     return stop.requested != nullptr && stop.requested() ? Waited::stopped : Waited::done;
 }
 
-// Sends the whole text before the deadline; `sent` is false when the pipe closed.
+// Sends the whole text before the deadline; `run.sent` is false when the pipe closed, with
+// the write's errno.
 Waited send_all(int fd, std::string_view text, SteadyClock::time_point deadline,
-                const PrintStop& stop, bool& sent) {
-    sent = false;
+                const PrintStop& stop, PrintRun& run) {
+    run.sent = false;
     while (!text.empty()) {
         const ssize_t n = ::write(fd, text.data(), text.size());
         if (n > 0) {
@@ -163,12 +175,15 @@ Waited send_all(int fd, std::string_view text, SteadyClock::time_point deadline,
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return Waited::done;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            run.error = errno;
+            return Waited::done;
+        }
         const int wait_ms = remaining_ms(deadline);
         if (wait_ms == 0) return Waited::timed_out;
         if (wait_once(stop, fd, POLLOUT, wait_ms) == Waited::stopped) return Waited::stopped;
     }
-    sent = true;
+    run.sent = true;
     return Waited::done;
 }
 
@@ -181,17 +196,21 @@ void reap(pid_t pid, int& status) {
 }
 
 // Waits for the child to exit before the deadline, asleep until it ends, the deadline
-// passes, a signal comes or the terminal has something. A child that exited is reaped.
+// passes, a signal comes or the terminal has something. A child that exited is reaped
+// into `run.status`; a wait that failed leaves its errno in `run.error`.
 Waited wait_for_exit(pid_t pid, SteadyClock::time_point deadline, const PrintStop& stop,
-                     const ExitWatch& watch, int& status) {
+                     const ExitWatch& watch, PrintRun& run) {
     for (;;) {
         siginfo_t info{};
         const int r = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
         if (r == 0 && info.si_pid == pid) {
-            reap(pid, status);
+            reap(pid, run.status);
             return Waited::done;
         }
-        if (r < 0 && errno != EINTR) return Waited::lost;
+        if (r < 0 && errno != EINTR) {
+            run.error = errno;
+            return Waited::lost;
+        }
         const int wait_ms = remaining_ms(deadline);
         if (wait_ms == 0) return Waited::timed_out;
         if (wait_once(stop, watch.fd(), POLLIN, wait_ms) == Waited::stopped) return Waited::stopped;
@@ -207,13 +226,32 @@ void kill_group(pid_t pid) {
     reap(pid, status);
 }
 
+// What a print that started lp came to, once lp is reaped or killed.
+IoResult print_result(const PrintRun& run) {
+    switch (run.waited) {
+        case Waited::stopped:
+            return refusal("printing stopped: the game is ending");
+        case Waited::timed_out:
+            return refusal("lp did not finish in time");
+        case Waited::lost:
+            return system_failure("lp could not be waited for", run.error);
+        case Waited::done:
+            break;
+    }
+    if (!run.sent) return system_failure("lp did not take the whole printout", run.error);
+    if (!WIFEXITED(run.status)) return refusal("lp ended by a signal");
+    if (WEXITSTATUS(run.status) != 0)
+        return refusal("lp exited with status " + std::to_string(WEXITSTATUS(run.status)));
+    return SUCCESS;
+}
+
 }  // namespace
 
 IoResult LpPrinter::print(std::string_view text) {
-    if (stop_.requested != nullptr && stop_.requested()) return {false, "stopped before lp"};
+    if (stop_.requested != nullptr && stop_.requested()) return refusal("stopped before lp");
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeout_ms_);
     int fds[2];
-    if (!open_pipe(fds)) return {false, std::string("pipe: ") + std::strerror(errno)};
+    if (!open_pipe(fds)) return system_failure("pipe");
     SigpipeIgnored sigpipe_ignored;
     pid_t pid = 0;
     int rc = 0;
@@ -225,24 +263,16 @@ IoResult LpPrinter::print(std::string_view text) {
     ::close(fds[0]);
     if (rc != 0) {
         ::close(fds[1]);
-        return {false, std::string("lp: ") + std::strerror(rc)};
+        return system_failure("lp", rc);
     }
     // Non-blocking, so a spooler that stops reading cannot hold the game past the deadline.
     ::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) | O_NONBLOCK);
     const ExitWatch watch(pid, watch_);
-    bool sent = false;
-    Waited waited = send_all(fds[1], text, deadline, stop_, sent);
+    PrintRun run;
+    run.waited = send_all(fds[1], text, deadline, stop_, run);
     ::close(fds[1]);
-    int status = 0;
-    if (waited != Waited::stopped) waited = wait_for_exit(pid, deadline, stop_, watch, status);
-    if (waited == Waited::stopped || waited == Waited::timed_out) kill_group(pid);
+    if (run.waited != Waited::stopped) run.waited = wait_for_exit(pid, deadline, stop_, watch, run);
+    if (run.waited == Waited::stopped || run.waited == Waited::timed_out) kill_group(pid);
     ending_cleanup::forget_group();
-    if (waited == Waited::stopped) return {false, "printing stopped: the game is ending"};
-    if (waited == Waited::timed_out) return {false, "lp did not finish in time"};
-    if (waited == Waited::lost) return {false, "lp could not be waited for"};
-    if (!sent) return {false, "lp did not take the whole printout"};
-    if (!WIFEXITED(status)) return {false, "lp ended by a signal"};
-    if (WEXITSTATUS(status) != 0)
-        return {false, "lp exited with status " + std::to_string(WEXITSTATUS(status))};
-    return {true, {}};
+    return print_result(run);
 }

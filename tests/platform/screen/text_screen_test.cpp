@@ -112,7 +112,6 @@ TEST(TextScreen, TheBellRingsAndTakesNoColumn) {
     EXPECT_EQ(screen.position(), (ScreenPoint{1, SCREEN_COLS})) << "a bell never wraps";
     EXPECT_EQ(screen.consume_bells(), 3);
     EXPECT_EQ(screen.consume_bells(), 0) << "taken bells ring once";
-    EXPECT_EQ(screen.bells_rung(), 3);
 }
 
 TEST(TextScreen, ClearBlanksEveryRowAndHomesThePosition) {
@@ -124,18 +123,25 @@ TEST(TextScreen, ClearBlanksEveryRowAndHomesThePosition) {
     EXPECT_TRUE(screen.changed(1, 1) && screen.changed(25, 80));
 }
 
+bool any_changed(const TextScreen& screen) {
+    for (int r = 1; r <= SCREEN_ROWS; ++r)
+        for (int c = 1; c <= SCREEN_COLS; ++c)
+            if (screen.changed(r, c)) return true;
+    return false;
+}
+
 TEST(TextScreen, RecordsOnlyTheCellsWrittenSinceTheChangesWereTaken) {
     TextScreen screen;
     screen.clear_changes();
-    EXPECT_FALSE(screen.any_changed());
+    EXPECT_FALSE(any_changed(screen));
     screen.locate(5, 21);
     screen.write("\xDB\a\xDB");
-    EXPECT_TRUE(screen.any_changed());
+    EXPECT_TRUE(any_changed(screen));
     for (int r = 1; r <= SCREEN_ROWS; ++r)
         for (int c = 1; c <= SCREEN_COLS; ++c)
             EXPECT_EQ(screen.changed(r, c), r == 5 && (c == 21 || c == 22)) << r << "," << c;
     screen.clear_changes();
-    EXPECT_FALSE(screen.any_changed());
+    EXPECT_FALSE(any_changed(screen));
     screen.mark_all_changed();
     EXPECT_TRUE(screen.changed(1, 1) && screen.changed(25, 80));
 }
@@ -151,6 +157,18 @@ TEST(TextScreen, ShowsTheChosenLookAlikesOnAPlainTerminal) {
     screen.clear();
     EXPECT_EQ(screen.look_alike(0xB0), 'O');
     EXPECT_EQ(screen.look_alike(0xB2), '?') << "only the chosen byte changes";
+}
+
+// An index off the screen stops the program where it is taken, in the tests' build too.
+TEST(TextScreenDeathTest, AnIndexOffTheScreenStops) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "built without assert";
+#endif
+    TextScreen screen;
+    EXPECT_DEATH(screen.locate(SCREEN_ROWS + 1, 1), "on_screen");
+    EXPECT_DEATH(screen.at(1, SCREEN_COLS + 1), "on_screen");
+    EXPECT_DEATH(screen.changed(0, 1), "on_screen");
+    EXPECT_DEATH(screen.row_bytes(0), "on_screen");
 }
 
 }  // namespace

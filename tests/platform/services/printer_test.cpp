@@ -72,20 +72,24 @@ TEST(LpPrinter, OutputOfLpStaysOffTheScreen) {
 }
 
 TEST(LpPrinter, FailuresAreReportedNotFatal) {
+    // With the system's error where one is behind the failure, as the files report theirs.
     const struct {
         const char* name;
         std::string script;
+        int system_error;
     } cases[] = {
-        {"lp missing", ""},
-        {"lp fails", "cat > /dev/null; exit 1"},
-        {"lp killed by a signal", "kill -9 $$"},
+        {"lp missing", "", ENOENT},
+        {"lp fails", "cat > /dev/null; exit 1", 0},
+        {"lp killed by a signal", "kill -9 $$", EPIPE},
         // More than a pipe holds, to an lp that reads nothing: without care the game
         // would die of SIGPIPE here.
-        {"lp closes its input at once", "exec 0<&-; sleep 0.2; exit 0"},
+        {"lp closes its input at once", "exec 0<&-; sleep 0.2; exit 0", EPIPE},
     };
     for (const auto& c : cases) {
         FakeLp lp(c.script);
-        EXPECT_FALSE(LpPrinter().print(std::string(1 << 20, 'x')).ok) << c.name;
+        const IoResult result = LpPrinter().print(std::string(1 << 20, 'x'));
+        EXPECT_FALSE(result.ok) << c.name;
+        EXPECT_EQ(result.system_error, c.system_error) << c.name << ": " << result.reason;
     }
     // The game's own SIGPIPE action is as it was.
     struct sigaction now {};
