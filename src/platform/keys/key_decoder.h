@@ -49,6 +49,12 @@ class KeyDecoder {
     // The escape delay has passed with no more bytes: what is held is all there is, and
     // take resolves it (a lone Escape is Escape, a cut sequence one ignored key).
     void time_passed() { expired_ = true; }
+    // Forgets every byte held, as if none had come.
+    void discard() {
+        pending_.clear();
+        start_ = 0;
+        expired_ = skipping_ = pasting_ = false;
+    }
     // Inside a paste, until its closing sequence.
     bool pasting() const { return pasting_; }
     // The paste's closing sequence is not coming: what follows is keys again, and what

@@ -10,7 +10,10 @@
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/keys/key_map.h"
 #include "platform/signal_safe/write_all.h"
@@ -99,7 +102,8 @@ class CursesTerminal final : public Terminal {
     Woke next_input(std::optional<SteadyClock::time_point> deadline, TerminalKey& key);
     bool check_foreground();
     bool give_back_modes(bool to_bottom);
-    void stop_flow_control();
+    void take_the_keys();
+    bool act_on_signal_key(const TerminalKey& key);
     bool answer_report(const TerminalKey& key);
     void fit_new_size();
     void follow_resize();
@@ -111,6 +115,13 @@ class CursesTerminal final : public Terminal {
     termios shell_modes_;
     // The game's own modes, kept apart: after a stop the terminal holds the shell's.
     termios game_modes_{};
+    // The characters the driver turned into signals before the game took the terminal
+    // (none where the shell's modes had signals off), and the signal of each.
+    struct SignalKey {
+        cc_t ch;
+        int signo;
+    };
+    std::vector<SignalKey> signal_keys_;
     bool active_ = true;
     bool background_ = false;
     // Whether the terminal is the game's controlling one, which says who is in its
@@ -138,7 +149,7 @@ void CursesTerminal::start() {
     typeahead(-1);
     curs_set(0);
     leaveok(stdscr, TRUE);
-    stop_flow_control();
+    take_the_keys();
     tcgetattr(STDIN_FILENO, &game_modes_);
     const Foreground holder = terminal_signals::foreground();
     controlling_ = holder == Foreground::game || holder == Foreground::other;
@@ -246,6 +257,7 @@ std::optional<TextKey> CursesTerminal::ready_text_key() {
         std::optional<TerminalKey> key = input_.next_key();
         if (!key && input_.read_waiting()) key = input_.next_key();
         if (!key) return std::nullopt;
+        if (act_on_signal_key(*key)) continue;
         if (*key == REPAINT_KEY) {
             reclaim_terminal();
             continue;
@@ -266,6 +278,7 @@ Woke CursesTerminal::next_input(std::optional<SteadyClock::time_point> deadline,
         const bool foreground = check_foreground();
         follow_resize();
         if (std::optional<TerminalKey> decoded = input_.next_key()) {
+            if (act_on_signal_key(*decoded)) continue;
             if (*decoded == REPAINT_KEY) {
                 reclaim_terminal();
                 continue;
@@ -287,6 +300,7 @@ bool CursesTerminal::read_input_while_busy() {
     follow_resize();
     if (!input_.read_waiting()) return false;
     while (std::optional<TerminalKey> key = input_.next_decoded()) {
+        if (act_on_signal_key(*key)) continue;
         if (*key == REPAINT_KEY)
             reclaim_terminal();
         else if (!answer_report(*key))
@@ -297,14 +311,45 @@ bool CursesTerminal::read_input_while_busy() {
 
 // Ctrl-S and Ctrl-Q are keys like any other while the game runs; with the terminal's
 // flow control on, Ctrl-S would freeze the screen while the keys typed went on acting.
-// ncurses records the modes, so they hold again after a suspension; endwin and the signal
-// handlers put back the shell's.
-void CursesTerminal::stop_flow_control() {
+// The keys that send a signal are read by the game too, as a full-screen editor reads
+// them: the driver would signal a launcher in the game's process group at the same
+// instant as the game, and the launcher's shell would write its lines before the game had
+// given the terminal back. ncurses records the modes, so they hold again after a
+// suspension; endwin and the signal handlers put back the shell's.
+void CursesTerminal::take_the_keys() {
+    if ((shell_modes_.c_lflag & ISIG) != 0) {
+        for (const auto& [index, signo] : {std::pair{VINTR, SIGINT}, std::pair{VQUIT, SIGQUIT},
+                                          std::pair{VSUSP, SIGTSTP}}) {
+            const cc_t ch = shell_modes_.c_cc[index];
+            if (ch != static_cast<cc_t>(_POSIX_VDISABLE)) signal_keys_.push_back({ch, signo});
+        }
+    }
     termios modes{};
     if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
     modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    modes.c_lflag &= ~static_cast<tcflag_t>(ISIG);
     tcsetattr(STDIN_FILENO, TCSANOW, &modes);
     def_prog_mode();
+}
+
+// A typed key that the driver would have turned into a signal does what the signal
+// does, once the terminal is given back: a launcher that stops or ends with the game
+// then finds the terminal as its shell left it. Without job control on this terminal
+// (not the game's controlling one) no shell could continue a stop, so the suspend key
+// does nothing; so does the key of a signal the game's parent ignores. Pasted text is
+// text. True when `key` was one of these keys.
+bool CursesTerminal::act_on_signal_key(const TerminalKey& key) {
+    if (key.pasted || key.report) return false;
+    if (key.kind != TerminalKey::Kind::character && key.kind != TerminalKey::Kind::byte)
+        return false;
+    const auto found = std::find_if(signal_keys_.begin(), signal_keys_.end(),
+                                    [&](const SignalKey& s) { return s.ch == key.ch; });
+    if (found == signal_keys_.end()) return false;
+    if (found->signo == SIGTSTP && !controlling_) return true;
+    const bool flush = (shell_modes_.c_lflag & NOFLSH) == 0;
+    if (terminal_signals::send_from_key(found->signo, flush, controlling_) && flush)
+        input_.discard();
+    return true;
 }
 
 // False while the game is in the background, where the terminal is the shell's and the
@@ -348,7 +393,8 @@ void CursesTerminal::reclaim_terminal() {
 }
 
 void CursesTerminal::render() {
-    if (!active_ || !check_foreground()) return;
+    // An ending signal may have come from a key, which gave the terminal back already.
+    if (!active_ || terminal_signals::ending_signal() != 0 || !check_foreground()) return;
     terminal_signals::begin_drawing();
     renderer_.draw();
     terminal_signals::end_drawing();
