@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <chrono>
 #include <clocale>
-#include <cstdlib>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -318,8 +318,8 @@ bool CursesTerminal::read_input_while_busy() {
 // suspension; endwin and the signal handlers put back the shell's.
 void CursesTerminal::take_the_keys() {
     if ((shell_modes_.c_lflag & ISIG) != 0) {
-        for (const auto& [index, signo] : {std::pair{VINTR, SIGINT}, std::pair{VQUIT, SIGQUIT},
-                                          std::pair{VSUSP, SIGTSTP}}) {
+        for (const auto& [index, signo] :
+             {std::pair{VINTR, SIGINT}, std::pair{VQUIT, SIGQUIT}, std::pair{VSUSP, SIGTSTP}}) {
             const cc_t ch = shell_modes_.c_cc[index];
             if (ch != static_cast<cc_t>(_POSIX_VDISABLE)) signal_keys_.push_back({ch, signo});
         }
