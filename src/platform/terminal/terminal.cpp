@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -467,6 +468,11 @@ OpenedTerminal open_terminal(TextScreen& screen) {
     termios shell_modes{};
     if (tcgetattr(STDIN_FILENO, &shell_modes) != 0)
         return {nullptr, std::string("cannot read the terminal's modes: ") + std::strerror(errno)};
+    // The size is the terminal's own: a guess (the type's default) would draw a board the
+    // player may not see whole.
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
+        return {nullptr, "cannot read the terminal's size (stty rows N cols N sets it)"};
     // Caught before ncurses starts, so that it leaves these signals to us.
     if (!terminal_signals::install())
         return {nullptr, std::string("cannot create a pipe: ") + std::strerror(errno)};
@@ -476,6 +482,10 @@ OpenedTerminal open_terminal(TextScreen& screen) {
         terminal_signals::uninstall();
         return {nullptr, std::string("cannot open the terminal: ") + std::strerror(shortage)};
     }
+    // LINES and COLUMNS are another program's idea of the size, and may be stale: curses
+    // asks the terminal instead.
+    use_env(FALSE);
+    use_tioctl(TRUE);
     errno = 0;
     SCREEN* curses = newterm(term, stdout, stdin);
     if (curses == nullptr) {
