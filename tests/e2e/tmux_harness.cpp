@@ -158,9 +158,8 @@ TmuxSession::TmuxSession(const std::string& shell_command, const TmuxOptions& op
     std::ofstream(config) << "set -g status off\n"
                              "set -g default-shell /bin/sh\n"
                              "set -g default-terminal "
-                          << options.term
-                          << "\n"
-                             "set -g history-limit 0\n";
+                          << options.term << "\nset -g history-limit " << options.history_lines
+                          << "\n";
     int status = 0;
     const std::string output = run({"tmux",        "-u",
                                     "-S",          socket_,

@@ -128,7 +128,6 @@ class CursesTerminal final : public Terminal {
     // Whether the terminal is the game's controlling one, which says who is in its
     // foreground; one that is not (opened by name) has no job control to ask about.
     bool controlling_ = true;
-    std::string clear_bytes_;
     std::string modes_on_, modes_off_;
     // The alternate screen, entered again on a continue; the normal attributes and
     // character set, the terminal's cursor hidden and shown.
@@ -159,7 +158,6 @@ void CursesTerminal::start() {
     input_.start(utf8);
     renderer_.start(utf8);
 
-    clear_bytes_ = terminfo_bytes(Capability::screen_clear);
     enter_screen_ = terminfo_bytes(Capability::screen_enter);
     leave_screen_ = terminfo_bytes(Capability::screen_leave);
     clear_line_ = terminfo_bytes(Capability::line_clear);
@@ -434,10 +432,15 @@ bool CursesTerminal::give_back_modes(bool to_bottom) {
     return true;
 }
 
-// Quit's notice stays where the game drew it, in the normal character set.
+// Quit's notice stays where the game drew it, in the normal character set, on a screen of
+// its own: from the bottom line a line feed for each row scrolls what the shell had on the
+// screen up into the terminal's history, where erasing it would lose it.
 void CursesTerminal::give_back_leaving_screen() {
+    const std::string fresh_screen = terminfo_cursor_address(LINES - 1, 0) +
+                                     std::string(static_cast<std::size_t>(LINES), '\n') +
+                                     terminfo_cursor_address(0, 0);
     if (!give_back_modes(false)) return;
-    send(plain_text_ + clear_bytes_ + renderer_.closing_copy());
+    send(plain_text_ + fresh_screen + renderer_.closing_copy());
     held_errors::release();
     terminal_signals::release_ending();
 }
