@@ -190,6 +190,8 @@ std::optional<TerminalKey> standard_key(std::string_view sequence) {
     }
     const std::string_view parameters = sequence.substr(2, sequence.size() - 3);
     if (std::optional<TerminalKey> report = mode_report_in(sequence)) return report;
+    if (sequence.starts_with("\x1B[?") && final == 'c')
+        return mode_report(ATTRIBUTES_REPORT, MODE_UNKNOWN);
     if (sequence[1] == '[') return csi_key(parameters, final);
     // Escape O with parameters is a modified key from older terminals (Escape O 5 C).
     if (!parameters.empty()) return IGNORED;

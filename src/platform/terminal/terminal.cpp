@@ -38,10 +38,13 @@ constexpr TerminalKey REPAINT_KEY = typed_key(0x0C);
 
 // Some terminals turn the mouse wheel into arrow keys on the alternate screen ("alternate
 // scroll"), which would walk the board's cursor. The game asks whether the mode is set and
-// turns it off only then, so that it gives back exactly what it found; a terminal that
-// does not answer is left as it is.
+// turns it off only then, so that it gives back exactly what it found. Then it asks for
+// the terminal's attributes, which every terminal answers, in order: an answer about
+// those with none about the mode before it is a terminal that has the mode without saying
+// so (alacritty), or none at all; the mode is turned off there too, and on again at the
+// end, as such a terminal has it by default.
 constexpr int ALTERNATE_SCROLL = 1007;
-constexpr std::string_view ASK_ALTERNATE_SCROLL = "\x1B[?1007$p";
+constexpr std::string_view ASK_ALTERNATE_SCROLL = "\x1B[?1007$p\x1B[c";
 constexpr std::string_view ALTERNATE_SCROLL_OFF = "\x1B[?1007l";
 constexpr std::string_view ALTERNATE_SCROLL_ON = "\x1B[?1007h";
 // Shift In: G0 in use again, after a Shift Out another program left behind.
@@ -136,8 +139,11 @@ class CursesTerminal final : public Terminal {
     // cleared, which comes first, so that on a terminal without an alternate screen the
     // shell's lines follow below the board.
     std::string leave_screen_, clear_line_;
-    // The terminal said it turns the wheel into arrows; the game has turned that off.
+    // The terminal said it turns the wheel into arrows, or said nothing of it; the game
+    // has turned that off.
     bool wheel_turned_off_ = false;
+    // An answer about the mode, or about the attributes after it, has come.
+    bool alternate_scroll_settled_ = false;
 };
 
 void CursesTerminal::start() {
@@ -209,7 +215,10 @@ void CursesTerminal::follow_resize() {
 // A terminal's answer is no key. True when `key` was one.
 bool CursesTerminal::answer_report(const TerminalKey& key) {
     if (!key.report) return false;
-    if (key.ch == ALTERNATE_SCROLL && key.state == MODE_SET && !wheel_turned_off_) {
+    const bool unanswered = key.ch == ATTRIBUTES_REPORT && !alternate_scroll_settled_;
+    if (key.ch == ALTERNATE_SCROLL || key.ch == ATTRIBUTES_REPORT) alternate_scroll_settled_ = true;
+    if (((key.ch == ALTERNATE_SCROLL && key.state == MODE_SET) || unanswered) &&
+        !wheel_turned_off_) {
         wheel_turned_off_ = true;
         modes_on_ += ALTERNATE_SCROLL_OFF;
         send(ALTERNATE_SCROLL_OFF);
