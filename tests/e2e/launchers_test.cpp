@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,10 @@ bool given_back(TmuxSession& tmux) {
 
 namespace fs = std::filesystem;
 
+// Read whole first: a stream on the file of a process that ends meanwhile throws.
 std::vector<pid_t> children_of(pid_t parent) {
-    std::ifstream in("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
-                     "/children");
+    std::istringstream in(read_file("/proc/" + std::to_string(parent) + "/task/" +
+                                    std::to_string(parent) + "/children"));
     std::vector<pid_t> children;
     for (pid_t child; in >> child;) children.push_back(child);
     return children;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include "e2e/shell_pane.h"
@@ -127,8 +128,8 @@ TEST(SignalKeys, SuspendStopsTheGameWhereverItWaits) {
 }
 
 std::vector<pid_t> children_of(pid_t parent) {
-    std::ifstream in("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
-                     "/children");
+    std::istringstream in(read_file("/proc/" + std::to_string(parent) + "/task/" +
+                                    std::to_string(parent) + "/children"));
     std::vector<pid_t> children;
     for (pid_t child; in >> child;) children.push_back(child);
     return children;
