@@ -1,12 +1,13 @@
 // Signals the game's parent set to be ignored stay ignored: started under nohup, or from
-// a script that trapped them to nothing, the game neither ends nor stops on them, and
-// still quits as usual and gives the terminal back.
+// a script that trapped them to nothing, the game neither ends nor stops on them, nor on
+// the keys that would send them, and still quits as usual and gives the terminal back.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "e2e/tmux_harness.h"
@@ -33,6 +34,8 @@ struct Launcher {
     // A shell command running "$game" as a user would.
     const char* command;
     std::vector<int> ignored;
+    // The keys of those signals, typed.
+    std::vector<std::string_view> keys;
 };
 
 const Launcher LAUNCHERS[] = {
@@ -41,11 +44,13 @@ const Launcher LAUNCHERS[] = {
     {"nohup",
      "env --default-signal=INT,QUIT nohup sh -c 'exec \"$0\" </dev/tty >/dev/tty 2>/dev/tty' "
      "\"$game\"",
-     {SIGHUP}},
+     {SIGHUP},
+     {}},
     // One the game records, one that gives the terminal back and ends it, and a stop.
     {"trap '' INT TERM QUIT TSTP",
      "trap '' INT TERM QUIT TSTP; \"$game\"",
-     {SIGINT, SIGTERM, SIGQUIT, SIGTSTP}},
+     {SIGINT, SIGTERM, SIGQUIT, SIGTSTP},
+     {"C-c", "C-\\", "C-z"}},
 };
 
 TEST(InheritedSignals, IgnoredByTheParentTheyChangeNothing) {
@@ -60,11 +65,13 @@ TEST(InheritedSignals, IgnoredByTheParentTheyChangeNothing) {
             EXPECT_TRUE(sigismember(&before, signo)) << strsignal(signo) << " ignored";
             ASSERT_EQ(kill(game, signo), 0);
         }
+        for (const std::string_view key : launcher.keys) tmux.send_keys({key});
         // Still there and taking keys: the cursor moves, on the same board.
         tmux.send_keys({"Right"});
         ASSERT_TRUE(tmux.wait_for("the cursor on 1B", [](const PaneText& p) {
             return at_prompt(p) && square(p, 0, 1) == "██" && square(p, 3, 3) == "░░";
         }));
+        EXPECT_EQ(tmux.query("#{alternate_on}"), "1") << "the game's screen still up";
         const sigset_t after = ignored_by(game);
         for (const int signo : launcher.ignored)
             EXPECT_TRUE(sigismember(&after, signo)) << strsignal(signo) << " still ignored";

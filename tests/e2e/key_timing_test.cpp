@@ -5,8 +5,11 @@
 // knows when the game has read what was typed. The bounds are wide, to hold on a busy
 // machine, and still far from what a wrong figure would give.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -85,6 +88,48 @@ TEST(KeyTiming, ALoneEscapeIsTakenWithinTheEscapeDelay) {
 // Prose full of command letters pasted at the prompt over many reads (each piece longer
 // than one read takes) with two seconds between the pieces: one paste, however long, so
 // no q in it quits and no m shows the moves. Pasted typed keys would have ended the game.
+// A lone Escape typed while the game is busy (waiting for a slow lp), and a key typed a
+// while after it: two keys, as at idle, not one Alt+key. The Escape's delay counts from
+// when it came, not from when the game was next free to look.
+TEST(KeyTiming, AnEscapeTypedWhileTheGameIsBusyStaysEscape) {
+    namespace fs = std::filesystem;
+    const fs::path dir =
+        fs::temp_directory_path() / ("reversi-slow-lp-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    struct Remove {
+        fs::path path;
+        ~Remove() { fs::remove_all(path); }
+    } remove_dir{dir};
+    const std::string started = shell_quote((dir / "started").string());
+    const std::string go = shell_quote((dir / "go").string());
+    std::ofstream(dir / "lp") << "#!/bin/sh\ncat >/dev/null\n: >" << started << "\nwhile [ ! -e "
+                              << go << " ]; do sleep 0.05; done\n";
+    fs::permissions(dir / "lp", fs::perms::owner_all);
+    PtyDriver pty({REVERSI_BINARY},
+                  {"TERM=xterm", "LANG=C.UTF-8", "PATH=" + dir.string() + ":/usr/bin:/bin"});
+    const auto type_and_wait_read = [&](std::string_view keys) {
+        pty.type(keys);
+        EXPECT_TRUE(eventually("the game reading the keys", [&] {
+            pty.read_some(0);
+            return pty.unread_input() == 0;
+        }));
+    };
+    ASSERT_TRUE(pty.read_until(0, {PROMPT}));
+    pty.type("p");
+    ASSERT_TRUE(eventually("lp started", [&] {
+        pty.read_some(0);
+        return fs::exists(dir / "started");
+    }));
+    type_and_wait_read("\x1b");
+    // Far longer than the escape delay: the gap is what is tested.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    type_and_wait_read("q");
+    std::ofstream(dir / "go") << "";
+    ASSERT_TRUE(pty.read_until(0, {CLOSING_NOTICE}));
+    EXPECT_EQ(shell_status(pty.wait_status()), 0);
+}
+
 TEST(KeyTiming, ALongPasteInPiecesStaysOnePasteWhileItsBytesKeepComing) {
     TimedGame game;
     ASSERT_TRUE(game.pty().read_until(0, {PROMPT}));

@@ -45,8 +45,7 @@ TEST(Keys, KeypadFunctionAndModifiedKeysDoOnlyWhatTheirKeysDo) {
         TmuxSession tmux(game_command(), {.term = term});
         ASSERT_TRUE(tmux.wait_for("first prompt", at_prompt));
 
-        // Enter plays 3E. (tmux sends keypad Enter as a line feed while the keypad is in
-        // numeric mode, the byte of Ctrl+J, which is no Enter.)
+        // Enter plays 3E.
         tmux.send_keys({"Down", "Down", "Right", "Right", "Right", "Right", "Enter"});
         ASSERT_TRUE(tmux.wait_for("3E played and the prompt back", [](const PaneText& p) {
             return at_prompt(p) && square(p, 2, 4) == HUMAN_DISC &&
@@ -174,31 +173,30 @@ TEST(Keys, AltWithAnyKeyDoesNothing) {
     EXPECT_EQ(square(tmux.last(), 2, 4), "  ") << "3E not played\n" << tmux.last().dump();
 }
 
-// Enter is CR alone: Ctrl+J's line feed neither plays the square under the cursor nor
-// takes a typed name, and the keys after it act as usual.
-TEST(Keys, CtrlJDoesNothing) {
-    TmuxSession tmux(game_command());
-    ASSERT_TRUE(tmux.wait_for("first prompt", at_prompt));
-    ASSERT_TRUE(cursor_to_3e(tmux));
-    tmux.send_keys({"C-j", "Left"});
-    ASSERT_TRUE(tmux.wait_for("the cursor on 3D", [](const PaneText& p) {
-        return at_prompt(p) && square(p, 2, 3) == CURSOR;
-    }));
-    EXPECT_EQ(square(tmux.last(), 2, 4), "  ") << "3E played\n" << tmux.last().dump();
-    EXPECT_EQ(tmux.last().text(10, 63, 75), "60 Moves Left") << tmux.last().dump();
-
-    tmux.send_keys({"s"});
-    ASSERT_TRUE(tmux.wait_for("the save prompt",
-                              [](const PaneText& p) { return save_prompt_shows(p, ""); }));
-    tmux.send_text("AB");
-    tmux.send_keys({"C-j"});
-    tmux.send_text("C");
-    ASSERT_TRUE(tmux.wait_for("the name kept",
-                              [](const PaneText& p) { return save_prompt_shows(p, "ABC"); }));
-    EXPECT_FALSE(std::filesystem::exists(tmux.directory() + "/AB.BRD"));
-    tmux.send_keys({"Enter"});
-    ASSERT_TRUE(tmux.wait_for("the prompt again", at_prompt));
-    EXPECT_TRUE(std::filesystem::exists(tmux.directory() + "/ABC.BRD"));
+// A line feed is Enter: the keypad's Enter as tmux sends it with the keypad in numeric
+// mode (and alacritty in either mode), and Ctrl+J, play the square under the cursor and
+// end a typed name.
+TEST(Keys, ALineFeedIsEnter) {
+    for (const std::string_view enter : {"KPEnter", "C-j"}) {
+        SCOPED_TRACE(enter);
+        TmuxSession tmux(game_command());
+        ASSERT_TRUE(tmux.wait_for("first prompt", at_prompt));
+        ASSERT_TRUE(cursor_to_3e(tmux));
+        tmux.send_keys({enter});
+        ASSERT_TRUE(tmux.wait_for("3E played and the prompt back", [](const PaneText& p) {
+            return at_prompt(p) && square(p, 2, 4) == HUMAN_DISC &&
+                   p.text(10, 63, 75) != "60 Moves Left";
+        }));
+        tmux.send_keys({"s"});
+        ASSERT_TRUE(tmux.wait_for("the save prompt",
+                                  [](const PaneText& p) { return save_prompt_shows(p, ""); }));
+        tmux.send_text("AB");
+        tmux.send_keys({enter});
+        ASSERT_TRUE(tmux.wait_for("the prompt again", at_prompt));
+        EXPECT_TRUE(eventually("the game saved", [&] {
+            return std::filesystem::exists(tmux.directory() + "/AB.BRD");
+        }));
+    }
 }
 
 // A paste is not keystrokes: prose full of command letters (typed, its q would quit at

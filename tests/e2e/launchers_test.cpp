@@ -1,7 +1,7 @@
 // The game started by something else in its process group (make, sh -c, a script), from
-// an interactive shell: a Ctrl-Z stops the launcher and the game at once, and the shell
-// may take the terminal back before the game has given it back; a Ctrl-C ends the game
-// and must end what ran it too.
+// an interactive shell: a Ctrl-Z stops the launcher and the game, and a stop sent from
+// outside to both lets the shell take the terminal back before the game has given it
+// back; a Ctrl-C ends the game and must end what ran it too.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,10 @@ bool given_back(TmuxSession& tmux) {
 
 namespace fs = std::filesystem;
 
+// Read whole first: a stream on the file of a process that ends meanwhile throws.
 std::vector<pid_t> children_of(pid_t parent) {
-    std::ifstream in("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
-                     "/children");
+    std::istringstream in(read_file("/proc/" + std::to_string(parent) + "/task/" +
+                                    std::to_string(parent) + "/children"));
     std::vector<pid_t> children;
     for (pid_t child; in >> child;) children.push_back(child);
     return children;
@@ -100,8 +102,7 @@ TEST(Launchers, CtrlZAndFgAlwaysGiveTheTerminalBackAndBringTheGameBack) {
             tmux.send_keys({"C-z"});
             ASSERT_TRUE(eventually("the terminal given back", [&] { return given_back(tmux); }))
                 << tmux.capture().dump();
-            // The shell's prompt on the normal screen: Enter brings a new one where the
-            // shell's lines went with the game's screen.
+            // The shell's prompt on the normal screen, and Enter a new one.
             shell.run("");
             ASSERT_TRUE(shell.wait_for_prompt("the shell's prompt after the stop"));
             shell.run("clear; fg");

@@ -73,9 +73,11 @@ constexpr std::string_view ALTERNATE_SCROLL_OFF = "\x1b[?1007l";
 constexpr std::string_view ALTERNATE_SCROLL_ON = "\x1b[?1007h";
 
 // The game asks whether the terminal turns the wheel into arrows on its alternate screen,
-// turns that off only when the terminal says it is on, and turns it on again whenever it
-// gives the terminal back (a stop, the end); a terminal that says nothing, or that it is
-// off, is left as it is. The answer is no key: the file name typed around it stays whole.
+// and then for its attributes, which every terminal answers. It turns the wheel's arrows
+// off when the terminal says they are on, or answers the second question only (alacritty
+// has them on and does not say so), and on again whenever it gives the terminal back (a
+// stop, the end); a terminal that says they are off or unknown to it is left as it is.
+// The answers are no keys: the file name typed around them stays whole.
 TEST(Wheel, AlternateScrollIsTurnedOffOnlyWhileOnAndGivenBack) {
     const struct {
         const char* name;
@@ -85,7 +87,11 @@ TEST(Wheel, AlternateScrollIsTurnedOffOnlyWhileOnAndGivenBack) {
         {"on", "\x1b[?1007;1$y", true},
         {"off", "\x1b[?1007;2$y", false},
         {"unknown", "\x1b[?1007;0$y", false},
-        {"no answer", "", false},
+        {"no answer yet", "", false},
+        {"on, then the attributes", "\x1b[?1007;1$y\x1b[?62;22c", true},
+        {"off, then the attributes", "\x1b[?1007;2$y\x1b[?62;22c", false},
+        {"unknown, then the attributes", "\x1b[?1007;0$y\x1b[?62;22c", false},
+        {"only the attributes", "\x1b[?62;22c", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,6 +109,8 @@ TEST(Wheel, AlternateScrollIsTurnedOffOnlyWhileOnAndGivenBack) {
             EXPECT_TRUE(pty.read_until(mark, {ALTERNATE_SCROLL_OFF}));
         }
         EXPECT_EQ(pty.output(mark).find('y'), std::string_view::npos)
+            << testing::PrintToString(pty.output(mark));
+        EXPECT_EQ(pty.output(mark).find("62"), std::string_view::npos)
             << testing::PrintToString(pty.output(mark));
         pty.type("\x1b");
         ASSERT_TRUE(pty.read_until(mark, {"Command Letter"}));

@@ -158,9 +158,8 @@ TmuxSession::TmuxSession(const std::string& shell_command, const TmuxOptions& op
     std::ofstream(config) << "set -g status off\n"
                              "set -g default-shell /bin/sh\n"
                              "set -g default-terminal "
-                          << options.term
-                          << "\n"
-                             "set -g history-limit 0\n";
+                          << options.term << "\nset -g history-limit " << options.history_lines
+                          << "\n";
     int status = 0;
     const std::string output = run({"tmux",        "-u",
                                     "-S",          socket_,
@@ -368,9 +367,17 @@ std::string shell_quote(std::string_view text) {
     return out + "'";
 }
 
+// A failed read ends the text: a file under /proc of a process that has just ended fails
+// with ESRCH, which the standard library's streams throw for.
 std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string text;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    close(fd);
+    return text;
 }
 
 bool process_ended(pid_t pid) {

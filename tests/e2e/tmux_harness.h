@@ -78,6 +78,7 @@ struct TmuxOptions {
     int width = 80, height = 25;
     std::string locale = "C.UTF-8";  // LANG and LC_ALL in the pane
     std::string term = "screen";     // TERM in the pane
+    int history_lines = 0;           // what the pane keeps of the lines scrolled off it
 };
 
 class TmuxSession {

@@ -190,6 +190,8 @@ std::optional<TerminalKey> standard_key(std::string_view sequence) {
     }
     const std::string_view parameters = sequence.substr(2, sequence.size() - 3);
     if (std::optional<TerminalKey> report = mode_report_in(sequence)) return report;
+    if (sequence.starts_with("\x1B[?") && final == 'c')
+        return mode_report(ATTRIBUTES_REPORT, MODE_UNKNOWN);
     if (sequence[1] == '[') return csi_key(parameters, final);
     // Escape O with parameters is a modified key from older terminals (Escape O 5 C).
     if (!parameters.empty()) return IGNORED;
@@ -214,13 +216,21 @@ void KeyDecoder::add_key(std::string_view sequence, SpecialKey key) {
 void KeyDecoder::feed(std::string_view bytes) {
     if (bytes.empty()) return;
     pending_.erase(0, start_);
+    if (held_end_ != std::string::npos) held_end_ -= start_;
     start_ = 0;
     pending_ += bytes;
     expired_ = false;
 }
 
+void KeyDecoder::feed_after_delay(std::string_view bytes) {
+    if (bytes.empty()) return;
+    if (waiting()) held_end_ = pending_.size();
+    feed(bytes);
+}
+
 std::optional<TerminalKey> KeyDecoder::take() {
     for (;;) {
+        if (held_end_ != std::string::npos && start_ >= held_end_) held_end_ = std::string::npos;
         if (start_ == pending_.size()) {
             pending_.clear();
             start_ = 0;
@@ -228,8 +238,14 @@ std::optional<TerminalKey> KeyDecoder::take() {
             return std::nullopt;
         }
         if (skipping_ && skip_overlong_byte()) continue;
-        const std::string_view bytes = std::string_view(pending_).substr(start_);
+        // Bytes held past their delay are parsed on their own, as expired.
+        const bool held = held_end_ != std::string::npos;
+        const std::string_view bytes = std::string_view(pending_).substr(
+            start_, (held ? held_end_ : pending_.size()) - start_);
+        const bool expired = expired_;
+        if (held) expired_ = true;
         const Parsed parsed = pasting_ ? parse_pasted(bytes) : parse(bytes);
+        expired_ = expired;
         if (parsed.length == 0) return std::nullopt;
         const std::string_view taken = bytes.substr(0, parsed.length);
         start_ += parsed.length;

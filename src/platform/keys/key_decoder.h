@@ -40,6 +40,10 @@ class KeyDecoder {
     void add_key(std::string_view sequence, SpecialKey key);
 
     void feed(std::string_view bytes);
+    // As feed, for bytes that came after the escape delay of those held had passed,
+    // though nobody told the decoder (the game was busy): what is held is resolved on its
+    // own, as if the delay had been seen, and never joined with these.
+    void feed_after_delay(std::string_view bytes);
     // The next whole key, or nothing until more bytes come or the escape delay passes.
     std::optional<TerminalKey> take();
     // True while bytes wait for the rest of their key (once take has given nothing). Inside
@@ -49,6 +53,13 @@ class KeyDecoder {
     // The escape delay has passed with no more bytes: what is held is all there is, and
     // take resolves it (a lone Escape is Escape, a cut sequence one ignored key).
     void time_passed() { expired_ = true; }
+    // Forgets every byte held, as if none had come.
+    void discard() {
+        pending_.clear();
+        start_ = 0;
+        held_end_ = std::string::npos;
+        expired_ = skipping_ = pasting_ = false;
+    }
     // Inside a paste, until its closing sequence.
     bool pasting() const { return pasting_; }
     // The paste's closing sequence is not coming: what follows is keys again, and what
@@ -76,6 +87,8 @@ class KeyDecoder {
     bool utf8_;
     std::string pending_;
     std::size_t start_ = 0;
+    // Where the bytes end whose escape delay has passed already; npos when there are none.
+    std::size_t held_end_ = std::string::npos;
     bool expired_ = false;
     bool skipping_ = false;
     bool pasting_ = false;

@@ -5,14 +5,15 @@
 
 namespace {
 
-constexpr char32_t CARRIAGE_RETURN = 13, ESCAPE = 27, BACKSPACE = 8, DEL = 127;
+constexpr char32_t LINE_FEED = 10, CARRIAGE_RETURN = 13, ESCAPE = 27, BACKSPACE = 8, DEL = 127;
 
 }  // namespace
 
 Key game_key(char32_t ch) {
-    // Enter is CR alone, as terminals send it; a line feed (Ctrl+J) is one more control
-    // character, which the prompt and the editor ignore.
-    if (ch == CARRIAGE_RETURN) return character_key(ENTER_CODE);
+    // Enter is CR in most terminals; some send a line feed for the keypad's Enter (tmux
+    // with the keypad in numeric mode, alacritty), which is Ctrl+J too, an Enter in most
+    // terminal programs.
+    if (ch == CARRIAGE_RETURN || ch == LINE_FEED) return character_key(ENTER_CODE);
     // Code 0 is reserved for the start of an extended key.
     if (ch == 0) return extended_key(EXTENDED_OTHER);
     if (ch < 0x80) return character_key(static_cast<std::uint8_t>(ch));
@@ -55,7 +56,7 @@ Key game_key(SpecialKey key) {
 }
 
 std::optional<TextKey> text_key(char32_t ch) {
-    if (ch == CARRIAGE_RETURN) return TextKey{TextKeyKind::enter, {}};
+    if (ch == CARRIAGE_RETURN || ch == LINE_FEED) return TextKey{TextKeyKind::enter, {}};
     if (ch == ESCAPE) return TextKey{TextKeyKind::escape, {}};
     if (ch == BACKSPACE || ch == DEL) return TextKey{TextKeyKind::backspace, {}};
     if (ch < 0x20 || (ch >= 0x80 && ch < 0xA0)) return std::nullopt;

@@ -9,7 +9,7 @@
 #include "platform/keys/terminal_key.h"
 
 // A typed character (a Unicode code point) as the game's keyboard delivers it: by its
-// code page 437 code, so Enter is CR (13) and a line feed the control character 10.
+// code page 437 code, so Enter is CR (13), and so is a line feed.
 Key game_key(char32_t ch);
 // F1-F5 deliver the characters "1" to "5"; the arrows, Home, End and Delete their scan
 // codes; every other special key an extended code that the game ignores.

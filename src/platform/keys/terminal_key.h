@@ -44,6 +44,10 @@ struct TerminalKey {
 inline constexpr std::uint8_t MODE_UNKNOWN = 0, MODE_SET = 1, MODE_RESET = 2, MODE_ALWAYS_SET = 3,
                               MODE_ALWAYS_RESET = 4;
 
+// The "mode" of the terminal's answer about its attributes (Escape [ ? ... c), which
+// every terminal gives: past any mode's number, so never taken for one.
+inline constexpr char32_t ATTRIBUTES_REPORT = 0x110000;
+
 inline constexpr TerminalKey typed_key(char32_t ch) {
     return {TerminalKey::Kind::character, ch, SpecialKey::other};
 }

@@ -10,7 +10,6 @@
 // Named after the game's use, never after the database's long names: those are macros of
 // the database's header.
 enum class Capability : std::uint8_t {
-    screen_clear,
     screen_enter,
     screen_leave,
     line_clear,
@@ -50,8 +49,6 @@ struct CapabilityEntry {
 };
 
 inline constexpr std::array capability_table{
-    // Quit's notice, written on a cleared normal screen.
-    CapabilityEntry{Capability::screen_clear, "clear", nullptr},
     // The game's screen entered and left (an alternate screen where the type has one).
     CapabilityEntry{Capability::screen_enter, "smcup", nullptr},
     CapabilityEntry{Capability::screen_leave, "rmcup", nullptr},

@@ -168,8 +168,15 @@ bool TerminalInput::read_terminal() {
         return false;
     }
     empty_reads_ = 0;
-    decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+    // The escape delay counts from when the held bytes came: the game may have been busy
+    // since (a print, the computer's turn), and the key typed after a lone Escape is a
+    // key of its own.
     const auto now = SteadyClock::now();
+    const std::string_view bytes(buffer, static_cast<std::size_t>(n));
+    if (decoder_.waiting() && now >= escape_deadline_)
+        decoder_.feed_after_delay(bytes);
+    else
+        decoder_.feed(bytes);
     escape_deadline_ = now + std::chrono::milliseconds(ESCAPE_DELAY_MS);
     paste_deadline_ = now + std::chrono::milliseconds(PASTE_TIMEOUT_MS);
     return true;

@@ -35,6 +35,11 @@ class TerminalInput {
     // A key decoded from what was just read, passing over those kept for later.
     std::optional<TerminalKey> next_decoded() { return decoder_.take(); }
     void keep_for_later(const TerminalKey& key) { typed_ahead_.push_back(key); }
+    // Drops every key not yet taken, as the driver flushes its input at a signal's key.
+    void discard() {
+        typed_ahead_.clear();
+        decoder_.discard();
+    }
 
     // Waits until the deadline (for ever without one) for the tty, when in the foreground,
     // or a signal, and reads what came. In the background it looks up again now and then.

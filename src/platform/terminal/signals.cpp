@@ -337,6 +337,24 @@ void arm_crash_restore(const std::string& leave_bytes, const termios& modes) {
 #endif
 }
 
+bool send_from_key(int signo, bool flush, bool whole_group) {
+    struct sigaction current {};
+    sigset_t mask;
+    if (sigaction(signo, nullptr, &current) != 0 || current.sa_handler == SIG_IGN ||
+        sigprocmask(SIG_BLOCK, nullptr, &mask) != 0 || sigismember(&mask, signo) == 1)
+        return false;
+    // Held off until the terminal is back and the signal sent, so that one from outside
+    // cannot cut the giving back short; the signal then acts as soon as they are let go.
+    const sigset_t held = giving_back_set();
+    sigset_t previous;
+    sigprocmask(SIG_BLOCK, &held, &previous);
+    give_terminal_back(true);
+    if (flush) tcflush(STDIN_FILENO, TCIFLUSH);
+    kill(whole_group ? 0 : getpid(), signo);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return true;
+}
+
 void set_leave_bytes(const std::string& bytes) {
     set_buffer(leave_bytes_buffer, bytes);
 }

@@ -39,6 +39,12 @@ void set_bottom_line(const std::string& bytes);
 // Gives the terminal back as a signal would (with the bottom line or not), once: false when
 // the game's screen and modes are not on it (given back already, or left by a stop).
 bool give_terminal_back(bool to_bottom);
+// What the terminal's driver does for the key of `signo` (the game reads those keys
+// itself): the terminal given back first, as a signal would give it back, the input
+// not yet read flushed when `flush`, then `signo` sent to the game's process group, or to
+// the game alone when `whole_group` is false. False, with nothing done, when the signal
+// could not act now (ignored, as a parent may have set it, or blocked).
+bool send_from_key(int signo, bool flush, bool whole_group);
 // Puts every disposition back as install found it and closes the pipe.
 void uninstall();
 // Ends the program by `signo` with its default action, as if it had not been caught, so

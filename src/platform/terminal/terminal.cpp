@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -9,8 +10,11 @@
 #include <cerrno>
 #include <chrono>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/keys/key_map.h"
 #include "platform/signal_safe/write_all.h"
@@ -34,10 +38,13 @@ constexpr TerminalKey REPAINT_KEY = typed_key(0x0C);
 
 // Some terminals turn the mouse wheel into arrow keys on the alternate screen ("alternate
 // scroll"), which would walk the board's cursor. The game asks whether the mode is set and
-// turns it off only then, so that it gives back exactly what it found; a terminal that
-// does not answer is left as it is.
+// turns it off only then, so that it gives back exactly what it found. Then it asks for
+// the terminal's attributes, which every terminal answers, in order: an answer about
+// those with none about the mode before it is a terminal that has the mode without saying
+// so (alacritty), or none at all; the mode is turned off there too, and on again at the
+// end, as such a terminal has it by default.
 constexpr int ALTERNATE_SCROLL = 1007;
-constexpr std::string_view ASK_ALTERNATE_SCROLL = "\x1B[?1007$p";
+constexpr std::string_view ASK_ALTERNATE_SCROLL = "\x1B[?1007$p\x1B[c";
 constexpr std::string_view ALTERNATE_SCROLL_OFF = "\x1B[?1007l";
 constexpr std::string_view ALTERNATE_SCROLL_ON = "\x1B[?1007h";
 // Shift In: G0 in use again, after a Shift Out another program left behind.
@@ -99,7 +106,8 @@ class CursesTerminal final : public Terminal {
     Woke next_input(std::optional<SteadyClock::time_point> deadline, TerminalKey& key);
     bool check_foreground();
     bool give_back_modes(bool to_bottom);
-    void stop_flow_control();
+    void take_the_keys();
+    bool act_on_signal_key(const TerminalKey& key);
     bool answer_report(const TerminalKey& key);
     void fit_new_size();
     void follow_resize();
@@ -111,12 +119,18 @@ class CursesTerminal final : public Terminal {
     termios shell_modes_;
     // The game's own modes, kept apart: after a stop the terminal holds the shell's.
     termios game_modes_{};
+    // The characters the driver turned into signals before the game took the terminal
+    // (none where the shell's modes had signals off), and the signal of each.
+    struct SignalKey {
+        cc_t ch;
+        int signo;
+    };
+    std::vector<SignalKey> signal_keys_;
     bool active_ = true;
     bool background_ = false;
     // Whether the terminal is the game's controlling one, which says who is in its
     // foreground; one that is not (opened by name) has no job control to ask about.
     bool controlling_ = true;
-    std::string clear_bytes_;
     std::string modes_on_, modes_off_;
     // The alternate screen, entered again on a continue; the normal attributes and
     // character set, the terminal's cursor hidden and shown.
@@ -125,8 +139,11 @@ class CursesTerminal final : public Terminal {
     // cleared, which comes first, so that on a terminal without an alternate screen the
     // shell's lines follow below the board.
     std::string leave_screen_, clear_line_;
-    // The terminal said it turns the wheel into arrows; the game has turned that off.
+    // The terminal said it turns the wheel into arrows, or said nothing of it; the game
+    // has turned that off.
     bool wheel_turned_off_ = false;
+    // An answer about the mode, or about the attributes after it, has come.
+    bool alternate_scroll_settled_ = false;
 };
 
 void CursesTerminal::start() {
@@ -138,7 +155,7 @@ void CursesTerminal::start() {
     typeahead(-1);
     curs_set(0);
     leaveok(stdscr, TRUE);
-    stop_flow_control();
+    take_the_keys();
     tcgetattr(STDIN_FILENO, &game_modes_);
     const Foreground holder = terminal_signals::foreground();
     controlling_ = holder == Foreground::game || holder == Foreground::other;
@@ -147,7 +164,6 @@ void CursesTerminal::start() {
     input_.start(utf8);
     renderer_.start(utf8);
 
-    clear_bytes_ = terminfo_bytes(Capability::screen_clear);
     enter_screen_ = terminfo_bytes(Capability::screen_enter);
     leave_screen_ = terminfo_bytes(Capability::screen_leave);
     clear_line_ = terminfo_bytes(Capability::line_clear);
@@ -199,7 +215,10 @@ void CursesTerminal::follow_resize() {
 // A terminal's answer is no key. True when `key` was one.
 bool CursesTerminal::answer_report(const TerminalKey& key) {
     if (!key.report) return false;
-    if (key.ch == ALTERNATE_SCROLL && key.state == MODE_SET && !wheel_turned_off_) {
+    const bool unanswered = key.ch == ATTRIBUTES_REPORT && !alternate_scroll_settled_;
+    if (key.ch == ALTERNATE_SCROLL || key.ch == ATTRIBUTES_REPORT) alternate_scroll_settled_ = true;
+    if (((key.ch == ALTERNATE_SCROLL && key.state == MODE_SET) || unanswered) &&
+        !wheel_turned_off_) {
         wheel_turned_off_ = true;
         modes_on_ += ALTERNATE_SCROLL_OFF;
         send(ALTERNATE_SCROLL_OFF);
@@ -246,6 +265,7 @@ std::optional<TextKey> CursesTerminal::ready_text_key() {
         std::optional<TerminalKey> key = input_.next_key();
         if (!key && input_.read_waiting()) key = input_.next_key();
         if (!key) return std::nullopt;
+        if (act_on_signal_key(*key)) continue;
         if (*key == REPAINT_KEY) {
             reclaim_terminal();
             continue;
@@ -266,6 +286,7 @@ Woke CursesTerminal::next_input(std::optional<SteadyClock::time_point> deadline,
         const bool foreground = check_foreground();
         follow_resize();
         if (std::optional<TerminalKey> decoded = input_.next_key()) {
+            if (act_on_signal_key(*decoded)) continue;
             if (*decoded == REPAINT_KEY) {
                 reclaim_terminal();
                 continue;
@@ -287,6 +308,7 @@ bool CursesTerminal::read_input_while_busy() {
     follow_resize();
     if (!input_.read_waiting()) return false;
     while (std::optional<TerminalKey> key = input_.next_decoded()) {
+        if (act_on_signal_key(*key)) continue;
         if (*key == REPAINT_KEY)
             reclaim_terminal();
         else if (!answer_report(*key))
@@ -297,14 +319,45 @@ bool CursesTerminal::read_input_while_busy() {
 
 // Ctrl-S and Ctrl-Q are keys like any other while the game runs; with the terminal's
 // flow control on, Ctrl-S would freeze the screen while the keys typed went on acting.
-// ncurses records the modes, so they hold again after a suspension; endwin and the signal
-// handlers put back the shell's.
-void CursesTerminal::stop_flow_control() {
+// The keys that send a signal are read by the game too, as a full-screen editor reads
+// them: the driver would signal a launcher in the game's process group at the same
+// instant as the game, and the launcher's shell would write its lines before the game had
+// given the terminal back. ncurses records the modes, so they hold again after a
+// suspension; endwin and the signal handlers put back the shell's.
+void CursesTerminal::take_the_keys() {
+    if ((shell_modes_.c_lflag & ISIG) != 0) {
+        for (const auto& [index, signo] :
+             {std::pair{VINTR, SIGINT}, std::pair{VQUIT, SIGQUIT}, std::pair{VSUSP, SIGTSTP}}) {
+            const cc_t ch = shell_modes_.c_cc[index];
+            if (ch != static_cast<cc_t>(_POSIX_VDISABLE)) signal_keys_.push_back({ch, signo});
+        }
+    }
     termios modes{};
     if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
     modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    modes.c_lflag &= ~static_cast<tcflag_t>(ISIG);
     tcsetattr(STDIN_FILENO, TCSANOW, &modes);
     def_prog_mode();
+}
+
+// A typed key that the driver would have turned into a signal does what the signal
+// does, once the terminal is given back: a launcher that stops or ends with the game
+// then finds the terminal as its shell left it. Without job control on this terminal
+// (not the game's controlling one) no shell could continue a stop, so the suspend key
+// does nothing; so does the key of a signal the game's parent ignores. Pasted text is
+// text. True when `key` was one of these keys.
+bool CursesTerminal::act_on_signal_key(const TerminalKey& key) {
+    if (key.pasted || key.report) return false;
+    if (key.kind != TerminalKey::Kind::character && key.kind != TerminalKey::Kind::byte)
+        return false;
+    const auto found = std::find_if(signal_keys_.begin(), signal_keys_.end(),
+                                    [&](const SignalKey& s) { return s.ch == key.ch; });
+    if (found == signal_keys_.end()) return false;
+    if (found->signo == SIGTSTP && !controlling_) return true;
+    const bool flush = (shell_modes_.c_lflag & NOFLSH) == 0;
+    if (terminal_signals::send_from_key(found->signo, flush, controlling_) && flush)
+        input_.discard();
+    return true;
 }
 
 // False while the game is in the background, where the terminal is the shell's and the
@@ -348,7 +401,8 @@ void CursesTerminal::reclaim_terminal() {
 }
 
 void CursesTerminal::render() {
-    if (!active_ || !check_foreground()) return;
+    // An ending signal may have come from a key, which gave the terminal back already.
+    if (!active_ || terminal_signals::ending_signal() != 0 || !check_foreground()) return;
     terminal_signals::begin_drawing();
     renderer_.draw();
     terminal_signals::end_drawing();
@@ -387,10 +441,15 @@ bool CursesTerminal::give_back_modes(bool to_bottom) {
     return true;
 }
 
-// Quit's notice stays where the game drew it, in the normal character set.
+// Quit's notice stays where the game drew it, in the normal character set, on a screen of
+// its own: from the bottom line a line feed for each row scrolls what the shell had on the
+// screen up into the terminal's history, where erasing it would lose it.
 void CursesTerminal::give_back_leaving_screen() {
+    const std::string fresh_screen = terminfo_cursor_address(LINES - 1, 0) +
+                                     std::string(static_cast<std::size_t>(LINES), '\n') +
+                                     terminfo_cursor_address(0, 0);
     if (!give_back_modes(false)) return;
-    send(plain_text_ + clear_bytes_ + renderer_.closing_copy());
+    send(plain_text_ + fresh_screen + renderer_.closing_copy());
     held_errors::release();
     terminal_signals::release_ending();
 }
@@ -421,6 +480,11 @@ OpenedTerminal open_terminal(TextScreen& screen) {
     termios shell_modes{};
     if (tcgetattr(STDIN_FILENO, &shell_modes) != 0)
         return {nullptr, std::string("cannot read the terminal's modes: ") + std::strerror(errno)};
+    // The size is the terminal's own: a guess (the type's default) would draw a board the
+    // player may not see whole.
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
+        return {nullptr, "cannot read the terminal's size (stty rows N cols N sets it)"};
     // Caught before ncurses starts, so that it leaves these signals to us.
     if (!terminal_signals::install())
         return {nullptr, std::string("cannot create a pipe: ") + std::strerror(errno)};
@@ -430,6 +494,10 @@ OpenedTerminal open_terminal(TextScreen& screen) {
         terminal_signals::uninstall();
         return {nullptr, std::string("cannot open the terminal: ") + std::strerror(shortage)};
     }
+    // LINES and COLUMNS are another program's idea of the size, and may be stale: curses
+    // asks the terminal instead.
+    use_env(FALSE);
+    use_tioctl(TRUE);
     errno = 0;
     SCREEN* curses = newterm(term, stdout, stdin);
     if (curses == nullptr) {

@@ -14,6 +14,8 @@ namespace {
 const std::string PAUSE = "<pause>";
 // Between two arrivals: the time a paste's end is waited for passes with nothing more.
 const std::string PASTE_OVER = "<paste over>";
+// Before an arrival: it came after the escape delay of what was held had passed, unseen.
+const std::string LATE = "<late>";
 
 const Key UP = extended_key(EXTENDED_UP), DOWN = extended_key(EXTENDED_DOWN);
 const Key LEFT = extended_key(EXTENDED_LEFT), RIGHT = extended_key(EXTENDED_RIGHT);
@@ -77,6 +79,8 @@ Decoded decode(const std::vector<std::string>& arrivals, bool utf8 = true) {
             decoder.time_passed();
         else if (bytes == PASTE_OVER)
             decoder.paste_timed_out();
+        else if (bytes.starts_with(LATE))
+            decoder.feed_after_delay(bytes.substr(LATE.size()));
         else
             decoder.feed(bytes);
         take_all();
@@ -130,6 +134,24 @@ TEST(KeyDecoder, TypedCharactersAndEscape) {
         {"Alt with a UTF-8 letter", {"\x1B\xC3\xA9"}, {OTHER}, ""},
         {"Alt-[ alone", {"\x1B["}, {OTHER}, ""},
         {"Alt-O alone", {"\x1BO"}, {OTHER}, ""},
+    });
+}
+
+// Bytes that came after the escape delay of those held had passed, while nobody looked:
+// what was held is resolved on its own, and the late bytes are keys of their own.
+TEST(KeyDecoder, BytesAfterTheDelayNeverJoinThoseHeld) {
+    check({
+        {"Escape, then a letter in time, is Alt", {"\x1B", "q"}, {OTHER}, ""},
+        {"Escape, then a letter late", {"\x1B", LATE + "q"}, {ESC, ch('q')}, "<esc>q"},
+        {"Escape, then an arrow late", {"\x1B", LATE + "\x1B[A"}, {ESC, UP}, "<esc>"},
+        {"a cut sequence, then its end late", {"\x1B[", LATE + "A"}, {OTHER, ch('A')}, "A"},
+        {"two late arrivals",
+         {"\x1B", LATE + "\x1B", LATE + "q"},
+         {ESC, ESC, ch('q')},
+         "<esc><esc>q"},
+        {"late with nothing held", {"a", LATE + "\x1BOA"}, {ch('a'), UP}, "a"},
+        {"late, then in time", {"\x1B", LATE + "\x1B", "q"}, {ESC, OTHER}, "<esc>"},
+        {"inside a paste", {"\x1B[200~a\x1B", LATE + "[201~q"}, {OTHER, ch('q')}, "aq"},
     });
 }
 

@@ -11,9 +11,9 @@ TEST(KeyMap, TypedCharactersAsTheGameReadsThem) {
         Key key;
     };
     const Case cases[] = {
-        // Enter is CR alone; Ctrl+J's line feed is a control character like any other.
+        // Enter is CR, or the line feed some terminals send for the keypad's Enter.
         {"carriage return", U'\r', character_key(13)},
-        {"line feed", U'\n', character_key(10)},
+        {"line feed", U'\n', character_key(13)},
         {"letter", U'q', character_key('q')},
         {"digit", U'3', character_key('3')},
         {"escape", 27, character_key(27)},
@@ -66,7 +66,7 @@ TEST(KeyMap, KeysOfATypedLine) {
         {"two-byte character", text_key(U'é'), TextKeyKind::text, "\xC3\xA9"},
         {"four-byte character", text_key(U'\U0001F600'), TextKeyKind::text, "\xF0\x9F\x98\x80"},
         {"carriage return", text_key(U'\r'), TextKeyKind::enter, ""},
-        {"line feed", text_key(U'\n'), std::nullopt, ""},
+        {"line feed", text_key(U'\n'), TextKeyKind::enter, ""},
         {"escape", text_key(27), TextKeyKind::escape, ""},
         {"control-H", text_key(8), TextKeyKind::backspace, ""},
         {"DEL byte", text_key(127), TextKeyKind::backspace, ""},

@@ -40,6 +40,11 @@ TEST(ModeReport, IsOneReportAndNoKey) {
          {typed_key('a'), mode_report(2004, MODE_SET), typed_key('b')}},
         // No state a terminal reports: one ignored key, still whole.
         {"a state out of range", {"\x1b[?1007;7$y"}, {other}},
+        // The answer about the terminal's attributes, after one about a mode or alone.
+        {"attributes after a mode",
+         {"\x1b[?1007;2$y\x1b[?62;22c"},
+         {mode_report(1007, MODE_RESET), mode_report(ATTRIBUTES_REPORT, MODE_UNKNOWN)}},
+        {"attributes of a VT100", {"\x1b[?1;2c"}, {mode_report(ATTRIBUTES_REPORT, MODE_UNKNOWN)}},
         // rxvt's Shift forms end in '$' after plain parameters, as before.
         {"rxvt's Shift-Insert", {"\x1b[2$"}, {other}},
     };
