@@ -53,6 +53,8 @@ copy_tree() {
         tar -C "$src" --exclude='./build*' --exclude='./obj-*' --exclude=./debian/reversi \
             -cf - . | tar -C "$1" -xf -
     fi
+    # A read-only tree's modes come along; the builds write in the copy.
+    chmod -R u+w "$1"
 }
 
 # The packager's build in $2/pkg, run through the command in $3 and on (empty: as this
