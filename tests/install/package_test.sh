@@ -145,7 +145,7 @@ test $again_as_user = yes || make_package "$scratch/self"
 deb=$scratch/self/pkg/$deb
 expected="./usr/games/reversi -rwxr-xr-x root/root
 ./usr/share/applications/org.example.reversi.desktop -rw-r--r-- root/root
-./usr/share/doc/reversi/NEWS -rw-r--r-- root/root
+./usr/share/doc/reversi/NEWS.gz -rw-r--r-- root/root
 ./usr/share/doc/reversi/changelog.gz -rw-r--r-- root/root
 ./usr/share/doc/reversi/copyright -rw-r--r-- root/root
 ./usr/share/icons/hicolor/scalable/apps/org.example.reversi.svg -rw-r--r-- root/root
