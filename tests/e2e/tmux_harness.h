@@ -77,7 +77,7 @@ inline std::string square(const PaneText& pane, int row, int col) {
 // Whether a tmux is on PATH to run. A build machine need not have one: a test that runs in
 // tmux starts with E2E_NEEDS_TMUX(), which skips it there, saying why, instead of failing.
 bool tmux_on_path();
-#define E2E_NEEDS_TMUX()                                                                      \
+#define E2E_NEEDS_TMUX() \
     if (!e2e::tmux_on_path()) GTEST_SKIP() << "needs tmux, and none is on PATH (Debian: tmux)"
 
 struct TmuxOptions {
