@@ -26,24 +26,30 @@ DEB_ENV = DEB_BUILD_OPTIONS='$(DEB_OPTIONS)' DEB_RULES_REQUIRES_ROOT=no
 # The tests are required only when `make test` asks for them on its own command line, so
 # a failed `make test` leaves nothing behind that `make build` would trip over. CMake keeps
 # every -D in its cache, so the build folder records the CMAKE_FLAGS it was last made
-# with; other flags first take the old ones' settings back to their defaults (-U), so that
+# with, as given (quotes and all: CMAKE_FLAGS="-DCMAKE_CXX_FLAGS='-O1 -g'" is one -D);
+# other flags first take the old ones' settings back to their defaults (-U), so that
 # `make build` after `make build CMAKE_FLAGS=-DREVERSI_ASSERTS=OFF` has assertions again.
-# The compiler stays what a folder was first made with, whatever the cache says: a change
-# of it stops, with how to start over.
+# A compiler that CMAKE_FLAGS change in an existing folder makes CMake itself empty the
+# folder's cache and configure it anew (it says so), which drops every earlier -D. Going
+# back from flags that chose the compiler cannot be said with -U: that stops, with how to
+# start over.
 FLAGS_RECORD = $(BUILD_DIR)/cmake_flags.txt
+# $(1) quoted for the shell, whatever quotes it holds.
+shell_quote = '$(subst ','\'',$(1))'
 define CONFIGURE
 @old=$$(cat $(FLAGS_RECORD) 2>/dev/null) || old=; reset=; \
-if test -n "$$old" && test "$$old" != '$(strip $(CMAKE_FLAGS))'; then \
-  for flag in $$old; do case $$flag in -D*) name=$${flag#-D}; name=$${name%%[:=]*}; \
+new=$(call shell_quote,$(strip $(CMAKE_FLAGS))); \
+if test -n "$$old" && test "$$old" != "$$new"; then \
+  eval "set -- $$old"; for flag do case $$flag in -D*) name=$${flag#-D}; name=$${name%%[:=]*}; \
     case $$name in CMAKE_*_COMPILER | CMAKE_TOOLCHAIN_FILE | CMAKE_GENERATOR*) \
-      echo "make: $(BUILD_DIR) was made with CMAKE_FLAGS='$$old', which chose its compiler; start over with rm -rf $(BUILD_DIR), or give another BUILD_DIR" >&2; exit 1 ;; \
+      echo "make: $(BUILD_DIR) was made with CMAKE_FLAGS=\"$$old\", which chose its compiler; start over with rm -rf $(BUILD_DIR), or give another BUILD_DIR" >&2; exit 1 ;; \
     esac; reset="$$reset -U$$name" ;; esac; done; \
-  echo "make: $(BUILD_DIR) was made with CMAKE_FLAGS='$$old': their settings back to the defaults first"; \
+  echo "make: $(BUILD_DIR) was made with CMAKE_FLAGS=\"$$old\": their settings back to the defaults first"; \
 fi; \
 set -- cmake -S . -B $(BUILD_DIR) $(GENERATOR) $$reset -DCMAKE_BUILD_TYPE=Release \
 	-DCMAKE_INSTALL_PREFIX=$(PREFIX) $(1) $(CMAKE_FLAGS); \
 echo "$$*"; "$$@" && \
-printf '%s\n' '$(strip $(CMAKE_FLAGS))' >$(FLAGS_RECORD)
+printf '%s\n' "$$new" >$(FLAGS_RECORD)
 endef
 
 # The game alone; its manual is doc/reversi.6 as it stands.

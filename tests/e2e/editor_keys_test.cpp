@@ -16,6 +16,7 @@ std::vector<std::string> labels(const PaneText& p) {
 }
 
 TEST(EditorKeys, FunctionKeysSetCellsTransposeAndLeave) {
+    E2E_NEEDS_TMUX();
     TmuxSession tmux(game_command());
     ASSERT_TRUE(tmux.wait_for("first prompt", [](const PaneText& p) {
         return p.row(23) == PROMPT_ROW && p.text(10, 63, 75) == "60 Moves Left";

@@ -54,6 +54,7 @@ const Launcher LAUNCHERS[] = {
 };
 
 TEST(InheritedSignals, IgnoredByTheParentTheyChangeNothing) {
+    E2E_NEEDS_TMUX();
     for (const Launcher& launcher : LAUNCHERS) {
         SCOPED_TRACE(launcher.name);
         TmuxSession tmux(launched_command(launcher.command));

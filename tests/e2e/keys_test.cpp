@@ -40,6 +40,7 @@ std::vector<std::string> board_and_bottom(const PaneText& p,
 }
 
 TEST(Keys, KeypadFunctionAndModifiedKeysDoOnlyWhatTheirKeysDo) {
+    E2E_NEEDS_TMUX();
     for (const char* term : TERMS) {
         SCOPED_TRACE(term);
         TmuxSession tmux(game_command(), {.term = term});
@@ -86,6 +87,7 @@ TEST(Keys, KeypadFunctionAndModifiedKeysDoOnlyWhatTheirKeysDo) {
 
 // Flow control is off: Ctrl-S freezes nothing, and the M after it shows the moves at once.
 TEST(Keys, CtrlSIsAKeyLikeAnyOther) {
+    E2E_NEEDS_TMUX();
     TmuxSession tmux(game_command());
     ASSERT_TRUE(tmux.wait_for("first prompt", at_prompt));
     tmux.send_keys({"C-s", "m"});
@@ -100,6 +102,7 @@ TEST(Keys, CtrlSIsAKeyLikeAnyOther) {
 // Bytes typed at the name prompt: what the locale cannot decode is dropped (or taken as
 // the code page has it), and characters the code page has show as themselves.
 TEST(Keys, BytesTheLocaleCannotDecodeLeaveTheGameRunning) {
+    E2E_NEEDS_TMUX();
     struct Case {
         const char* name;
         const char* prefix;
@@ -143,6 +146,7 @@ testing::AssertionResult cursor_to_3e(TmuxSession& tmux) {
 // Alt with Enter, Backspace or Tab, and with whole sequences as rxvt sends them (Escape
 // before the key's own sequence): none plays, moves, cancels or deletes.
 TEST(Keys, AltWithAnyKeyDoesNothing) {
+    E2E_NEEDS_TMUX();
     const std::string rxvt_alt_keys = "\x1B\x1B[A\x1B\x1BOM\x1B\x1B[11~\x1B\x1B[3~";
     TmuxSession tmux(game_command());
     ASSERT_TRUE(tmux.wait_for("first prompt", at_prompt));
@@ -177,6 +181,7 @@ TEST(Keys, AltWithAnyKeyDoesNothing) {
 // mode (and alacritty in either mode), and Ctrl+J, play the square under the cursor and
 // end a typed name.
 TEST(Keys, ALineFeedIsEnter) {
+    E2E_NEEDS_TMUX();
     for (const std::string_view enter : {"KPEnter", "C-j"}) {
         SCOPED_TRACE(enter);
         TmuxSession tmux(game_command());
@@ -203,6 +208,7 @@ TEST(Keys, ALineFeedIsEnter) {
 // once) does nothing at the prompt, and at the name prompt only its printable characters
 // are typed.
 TEST(Keys, APasteRunsNoCommandsAndTypesOnlyIntoANamePrompt) {
+    E2E_NEEDS_TMUX();
     TmuxSession tmux(game_command());
     ASSERT_TRUE(tmux.wait_for("first prompt", at_prompt));
     tmux.paste("quite right: save me a seat, edit later.\n");
@@ -251,6 +257,7 @@ std::function<bool(const PaneText&)> one_of(const std::vector<std::string>& scre
 // Ctrl-L draws every row again as the game last drew it, and changes nothing: at the
 // prompt (either half of the blink), at the name prompt and while the spooler runs.
 TEST(Keys, CtrlLRedrawsTheWholeScreen) {
+    E2E_NEEDS_TMUX();
     TmuxSession tmux(game_command("PATH=\"$PWD/bin:$PATH\""));
     std::filesystem::create_directory(tmux.directory() + "/bin");
     const std::string lp = tmux.directory() + "/bin/lp";

@@ -82,6 +82,7 @@ struct Launcher {
 // Each way of starting the game, stopped and continued again and again: the race between
 // the shell and the game shows within a few tries.
 TEST(Launchers, CtrlZAndFgAlwaysGiveTheTerminalBackAndBringTheGameBack) {
+    E2E_NEEDS_TMUX();
     const Launcher launchers[] = {
         {"sh -c", "sh -c 'reversi; true'"},
         {"a script", "play"},
@@ -144,6 +145,7 @@ TEST(Launchers, CtrlZAndFgAlwaysGiveTheTerminalBackAndBringTheGameBack) {
 // The other signals that end the game, sent from outside, end it by that signal too, as
 // the script's shell reports; it then goes on, as it would after any program killed so.
 TEST(Launchers, AnEndingSignalEndsTheScriptThatRanTheGame) {
+    E2E_NEEDS_TMUX();
     const struct {
         const char* name;
         int signo;           // 0: Ctrl-C typed
@@ -188,6 +190,7 @@ TEST(Launchers, AnEndingSignalEndsTheScriptThatRanTheGame) {
 // A terminal found gone without the signal (the hang-up ignored, as under nohup) ends the
 // game by SIGHUP all the same, as the script's shell reports.
 TEST(Launchers, AGoneTerminalEndsTheGameAsAHangUp) {
+    E2E_NEEDS_TMUX();
     ShellPane shell;
     TmuxSession& tmux = shell.tmux();
     const std::string report = tmux.directory() + "/report";

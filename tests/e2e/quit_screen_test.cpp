@@ -11,6 +11,7 @@ namespace e2e {
 namespace {
 
 TEST(QuitScreen, TheShellsLinesGoIntoTheHistory) {
+    E2E_NEEDS_TMUX();
     for (const bool alternate_screen : {true, false}) {
         SCOPED_TRACE(alternate_screen ? "alternate screen" : "no alternate screen");
         ShellPane shell({.history_lines = 1000});

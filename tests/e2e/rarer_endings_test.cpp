@@ -29,6 +29,7 @@ bool cursor_on(const PaneText& p, int row, int col) {
 }
 
 TEST(RarerEndings, KeysTypedWhileTooSmallDoNothing) {
+    E2E_NEEDS_TMUX();
     TmuxSession tmux(game_command());
     ASSERT_TRUE(tmux.wait_for("the prompt", at_prompt));
     // The board below its first row (where the cursor blinks), the counts beside it.
@@ -62,6 +63,7 @@ TEST(RarerEndings, KeysTypedWhileTooSmallDoNothing) {
 // signal, as it would have without the Ctrl-C: the crash is what happened. Both are made
 // to arrive together while the game is stopped, the interrupt first.
 TEST(RarerEndings, ACrashAfterACtrlCEndsByTheCrashsSignal) {
+    E2E_NEEDS_TMUX();
     for (const int fault : {SIGABRT, SIGSEGV}) {
         SCOPED_TRACE(strsignal(fault));
         TmuxSession tmux(game_command());

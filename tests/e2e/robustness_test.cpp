@@ -66,6 +66,7 @@ testing::AssertionResult reach_name_prompt(TmuxSession& tmux) {
 // Blinking at the prompt is covered with the other ways out; these are the two waits
 // that are not the prompt's.
 TEST(Robustness, SignalsDuringTheFlashAndTheNamePromptRestoreTheTerminal) {
+    E2E_NEEDS_TMUX();
     struct Case {
         const char* name;
         int signo;
@@ -112,6 +113,7 @@ std::function<bool(const PaneText&)> exactly(const std::string& want) {
 
 // Back at 80x25 after the storm the screen is exactly what it was, and keys work.
 TEST(Robustness, AResizeStormEndsWithTheWholeScreen) {
+    E2E_NEEDS_TMUX();
     TmuxSession tmux(game_command());
     ASSERT_TRUE(tmux.wait_for("first prompt", at_prompt));
     tmux.send_keys({"Right", "Down"});
@@ -143,6 +145,7 @@ TEST(Robustness, AResizeStormEndsWithTheWholeScreen) {
 // The computer goes on flashing and redrawing through a storm: its reply ends on the same
 // screen as in a terminal left alone (the computer's choices are the same every run).
 TEST(Robustness, AResizeStormDuringTheFlashEndsWithTheSameReply) {
+    E2E_NEEDS_TMUX();
     TmuxSession calm(game_command());
     TmuxSession stormy(game_command());
     ASSERT_TRUE(reach_flash(calm));

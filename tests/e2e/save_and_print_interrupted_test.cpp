@@ -53,6 +53,7 @@ std::string games_loop() {
 }
 
 TEST(Interrupted, KilledWhileSavingLeavesAWholeGameAndNothingElse) {
+    E2E_NEEDS_TMUX();
     constexpr int KILLS = 40;
     constexpr int SAVES_PER_ROUND = 40;
     TmuxSession tmux(games_loop());
@@ -214,6 +215,7 @@ class HangingLp {
 };
 
 TEST(Interrupted, AHangingLpAndItsChildAreGoneAfterPrinterError) {
+    E2E_NEEDS_TMUX();
     TmuxSession tmux(game_command(HangingLp::path_prefix()));
     HangingLp lp(tmux);
     const pid_t game = tmux.wait_for_process(REVERSI_BINARY);
@@ -233,6 +235,7 @@ TEST(Interrupted, AHangingLpAndItsChildAreGoneAfterPrinterError) {
 }
 
 TEST(Interrupted, AnLpThatTalksToTheTerminalNeitherReachesTheScreenNorTakesKeys) {
+    E2E_NEEDS_TMUX();
     TmuxSession tmux(game_command(HangingLp::path_prefix()));
     HangingLp lp(tmux, TALKING_LP);
     ASSERT_TRUE(tmux.wait_for("the prompt", at_prompt));
@@ -257,6 +260,7 @@ TEST(Interrupted, AnLpThatTalksToTheTerminalNeitherReachesTheScreenNorTakesKeys)
 }
 
 TEST(Interrupted, AnEndingSignalWhileLpHangsEndsTheGameAtOnce) {
+    E2E_NEEDS_TMUX();
     for (const int signo : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1}) {
         SCOPED_TRACE(strsignal(signo));
         TmuxSession tmux(game_command(HangingLp::path_prefix()));

@@ -32,6 +32,7 @@ std::string box_row(int col, const std::string& entry) {
 }
 
 TEST(SaveLoadQuit, APlayedPositionComesBackAndTheNoticeStays) {
+    E2E_NEEDS_TMUX();
     TmuxSession tmux(game_command());
     ASSERT_TRUE(tmux.wait_for(
         "first prompt", [](const PaneText& p) { return at_prompt_with(p, "60 Moves Left"); }));

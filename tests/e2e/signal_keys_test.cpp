@@ -85,6 +85,7 @@ const Place PLACES[] = {
 // Ctrl-C and Ctrl-\ end the game by their signals wherever it waits, with the terminal
 // given back, as the driver's signals did.
 TEST(SignalKeys, InterruptAndQuitEndTheGameWhereverItWaits) {
+    E2E_NEEDS_TMUX();
     for (const Place& place : PLACES) {
         for (const auto& [key, signo] : {std::pair{"C-c", SIGINT}, std::pair{"C-\\", SIGQUIT}}) {
             SCOPED_TRACE(std::string(place.name) + ", " + key);
@@ -104,6 +105,7 @@ TEST(SignalKeys, InterruptAndQuitEndTheGameWhereverItWaits) {
 // Ctrl-Z stops the game wherever it waits, the shell's job line and prompt on the normal
 // screen, and fg brings it back where it was.
 TEST(SignalKeys, SuspendStopsTheGameWhereverItWaits) {
+    E2E_NEEDS_TMUX();
     for (const Place& place : PLACES) {
         SCOPED_TRACE(place.name);
         ShellPane shell;
@@ -176,6 +178,7 @@ int unread_input(TmuxSession& tmux) {
 // screen has gone, on the normal screen. With the driver sending the signal, the
 // launcher stopped at once and its shell wrote on the game's screen.
 TEST(SignalKeys, ALauncherStopsOnlyOnceTheGameHasGivenTheTerminalBack) {
+    E2E_NEEDS_TMUX();
     const struct {
         const char* name;
         const char* command;
@@ -228,6 +231,7 @@ TEST(SignalKeys, ALauncherStopsOnlyOnceTheGameHasGivenTheTerminalBack) {
 // The keys are those the terminal had before the game: stty's changes are honoured, and
 // where signals were off no key sends one.
 TEST(SignalKeys, TheKeysAreTheTerminalsOwnAsSttySetThem) {
+    E2E_NEEDS_TMUX();
     const struct {
         const char* stty;
         const char* key;   // ends the game
@@ -259,6 +263,7 @@ TEST(SignalKeys, TheKeysAreTheTerminalsOwnAsSttySetThem) {
 
 // Inside a bracketed paste the keys are text: a pasted Ctrl-C ends nothing.
 TEST(SignalKeys, APastedInterruptIsText) {
+    E2E_NEEDS_TMUX();
     TmuxSession tmux(game_command());
     ASSERT_TRUE(tmux.wait_for("the prompt", at_prompt));
     tmux.send_keys({"s"});
@@ -280,6 +285,7 @@ TEST(SignalKeys, APastedInterruptIsText) {
 // the game, not setsid, with the terminal given back; Ctrl-Z does nothing, since no shell
 // could continue the game.
 TEST(SignalKeys, WithoutJobControlInterruptAndQuitEndTheGameAndSuspendDoesNothing) {
+    E2E_NEEDS_TMUX();
     for (const auto& [key, signo] : {std::pair{"C-c", SIGINT}, std::pair{"C-\\", SIGQUIT}}) {
         SCOPED_TRACE(key);
         ShellPane shell;

@@ -12,6 +12,7 @@ namespace e2e {
 namespace {
 
 TEST(Signals, EveryEndingSignalRestoresTheTerminalAndEndsTheGameByIt) {
+    E2E_NEEDS_TMUX();
     struct Case {
         const char* name;
         int signo;  // sent to the game; 0: Ctrl-C typed in the terminal
@@ -59,6 +60,7 @@ TEST(Signals, EveryEndingSignalRestoresTheTerminalAndEndsTheGameByIt) {
 // Ctrl-\ pressed again and again while the game is busy drawing: the later ones arrive
 // while the first one is putting the terminal back, and must not cut that short.
 TEST(Signals, ABurstOfQuitsWhileDrawingRestoresTheTerminalAndEndsByTheFirst) {
+    E2E_NEEDS_TMUX();
     // The last of them may come after the game has ended and the shell's modes are back:
     // each then flushes what the terminal has not yet shown, the shell's line with the
     // exit status too, unless the modes say not to flush.
@@ -78,6 +80,7 @@ TEST(Signals, ABurstOfQuitsWhileDrawingRestoresTheTerminalAndEndsByTheFirst) {
 
 // Over the file-size limit a save fails like any other: SIGXFSZ does not end the game.
 TEST(Signals, ASaveOverTheFileSizeLimitIsABadFileName) {
+    E2E_NEEDS_TMUX();
     TmuxSession tmux(game_command("ulimit -f 0;"));
     ASSERT_TRUE(tmux.wait_for("first prompt", at_prompt));
     tmux.send_keys({"s"});
@@ -97,6 +100,7 @@ TEST(Signals, ASaveOverTheFileSizeLimitIsABadFileName) {
 // A closed terminal is a hangup, whether the game gets SIGHUP or (under nohup) only sees
 // its terminal go: it must end rather than poll a dead terminal for ever.
 TEST(Signals, AHangupEndsWith129) {
+    E2E_NEEDS_TMUX();
     // The shell outlives the hangup either way, to write the status down.
     for (const char* trap : {"trap true HUP; ", "trap '' HUP; "}) {
         SCOPED_TRACE(trap);

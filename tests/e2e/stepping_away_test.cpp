@@ -50,6 +50,7 @@ bool moves_nothing(std::string_view bytes) {
 // enters (curses' own leave would move the shell's cursor, which the next leave puts
 // back to where it was saved), and every line the shell wrote stays where it was.
 TEST(SteppingAway, StopsAndContinuesLeaveTheShellsLinesWhereTheyWere) {
+    E2E_NEEDS_TMUX();
     for (const std::string_view end : {"C-c", "C-\\", "C-z"}) {
         SCOPED_TRACE(end);
         ShellPane shell;
@@ -107,6 +108,7 @@ TEST(SteppingAway, StopsAndContinuesLeaveTheShellsLinesWhereTheyWere) {
 // The size is read again on the continue: SIGWINCH went to the shell while the game was
 // stopped. Shrunk meanwhile, the notice shows; grown back, the whole board.
 TEST(SteppingAway, AResizeWhileStoppedIsSeenOnTheContinue) {
+    E2E_NEEDS_TMUX();
     ShellPane shell;
     TmuxSession& tmux = shell.tmux();
     ASSERT_TRUE(shell.wait_for_prompt("the shell's prompt"));
@@ -130,6 +132,7 @@ TEST(SteppingAway, AResizeWhileStoppedIsSeenOnTheContinue) {
 
 // In the background the game outlives neither its shell nor its terminal.
 TEST(SteppingAway, AGameInTheBackgroundEndsWhenItsTerminalCloses) {
+    E2E_NEEDS_TMUX();
     for (const bool exit_first : {true, false}) {
         SCOPED_TRACE(exit_first ? "the shell exits" : "the window closes");
         ShellPane shell;
@@ -168,6 +171,7 @@ bool board_shows(const PaneText& p) {
 // not when lp ends; keys typed meanwhile are not echoed, and a resize and Ctrl-L are
 // answered there too.
 TEST(SteppingAway, AContinueDuringTheWaitForLpIsTakenAtOnce) {
+    E2E_NEEDS_TMUX();
     ShellPane shell;
     TmuxSession& tmux = shell.tmux();
     std::ofstream(shell.bin() / "lp") << SLOW_LP;
@@ -201,6 +205,7 @@ TEST(SteppingAway, AContinueDuringTheWaitForLpIsTakenAtOnce) {
 // A paste whose end never comes stops being a paste after a while without bytes: the
 // keys after it act again.
 TEST(SteppingAway, APasteWithoutItsEndEndsByItself) {
+    E2E_NEEDS_TMUX();
     TmuxSession tmux(game_command());
     ASSERT_TRUE(tmux.wait_for("the prompt", at_prompt));
     tmux.send_keys({"s"});
@@ -219,6 +224,7 @@ TEST(SteppingAway, APasteWithoutItsEndEndsByItself) {
 }
 
 TEST(SteppingAway, AltEscapeKeepsTheNamePromptAndEscapeCancelsIt) {
+    E2E_NEEDS_TMUX();
     TmuxSession tmux(game_command());
     ASSERT_TRUE(tmux.wait_for("the prompt", at_prompt));
     tmux.send_keys({"s"});
@@ -237,6 +243,7 @@ TEST(SteppingAway, AltEscapeKeepsTheNamePromptAndEscapeCancelsIt) {
 // What another program left on the terminal (reverse video, the line-drawing set, a
 // shown cursor) is undone by Ctrl-L before it draws, as by a stop and a continue.
 TEST(SteppingAway, CtrlLUndoesWhatAnotherProgramLeft) {
+    E2E_NEEDS_TMUX();
     for (const std::string_view left : {"\x1b[7m", "\x1b(0", "\x0e", "\x1b[?25h"}) {
         SCOPED_TRACE(testing::PrintToString(left));
         TmuxSession tmux(game_command());
@@ -261,6 +268,7 @@ TEST(SteppingAway, CtrlLUndoesWhatAnotherProgramLeft) {
 // where it stays. The message goes out through the game's own standard error, as an
 // assertion's does, from a build of the game that fails one on demand.
 TEST(SteppingAway, AnAbortsMessageShowsOnTheNormalScreen) {
+    E2E_NEEDS_TMUX();
     const fs::path fifo =
         fs::temp_directory_path() / ("reversi-assert-" + std::to_string(getpid()));
     fs::remove(fifo);

@@ -33,6 +33,7 @@ std::vector<std::string> board_rows(const PaneText& pane) {
 // they do after less or vim, and the board stays whole above them. Quit keeps its notice
 // with the prompt under it.
 TEST(WithoutAlternateScreen, TheShellsLinesFollowBelowTheBoard) {
+    E2E_NEEDS_TMUX();
     for (const std::string_view end : {"C-z", "C-c", "q"}) {
         SCOPED_TRACE(end);
         ShellPane shell;
@@ -153,6 +154,7 @@ constexpr char SHIFT_OUT = '\x0e';
 // of the shifted set between Shift Out and Shift In), and so does the closing notice, also
 // where no alternate screen takes the shift away with it.
 TEST(ShiftOut, TheEntryCtrlLAndTheClosingNoticeSelectTheNormalSetAgain) {
+    E2E_NEEDS_TMUX();
     for (const bool alternate_screen : {true, false}) {
         SCOPED_TRACE(alternate_screen ? "alternate screen" : "no alternate screen");
         TmuxOptions options;
@@ -192,6 +194,7 @@ constexpr std::string_view SLOW_LP =
 // While lp keeps the game waiting, the screen shows what the command left: the prompt and
 // the message of the Moves before it erased, not a game that looks ready for a key.
 TEST(SlowPrint, ThePromptAndTheMessageAreErasedWhileLpRuns) {
+    E2E_NEEDS_TMUX();
     ShellPane shell;
     TmuxSession& tmux = shell.tmux();
     shell.write_program("lp", SLOW_LP);

@@ -77,6 +77,7 @@ bool shows_first_screen(const PaneText& pane, int pane_height = 25, int i = 0, i
 }
 
 TEST(Terminal, FirstScreenAt80x25BlinksTheCursorOn1A) {
+    E2E_NEEDS_TMUX();
     TmuxSession tmux(game_command());
     ASSERT_TRUE(
         tmux.wait_for("first screen", [](const PaneText& p) { return shows_first_screen(p); }));
@@ -91,6 +92,7 @@ TEST(Terminal, FirstScreenAt80x25BlinksTheCursorOn1A) {
 }
 
 TEST(Terminal, ArrowKeysMoveTheCursorAndStopAtTheEdge) {
+    E2E_NEEDS_TMUX();
     TmuxSession tmux(game_command());
     ASSERT_TRUE(
         tmux.wait_for("first screen", [](const PaneText& p) { return shows_first_screen(p); }));
@@ -108,6 +110,7 @@ TEST(Terminal, ArrowKeysMoveTheCursorAndStopAtTheEdge) {
 // (Escape and the arrow at once) must not move, and a lone Escape must not swallow the
 // arrow typed after it. A whole blink of the cursor is far longer than the escape delay.
 TEST(Terminal, EscapeAndAltKeysAreIgnored) {
+    E2E_NEEDS_TMUX();
     TmuxSession tmux(game_command());
     ASSERT_TRUE(
         tmux.wait_for("first screen", [](const PaneText& p) { return shows_first_screen(p); }));
@@ -126,6 +129,7 @@ TEST(Terminal, EscapeAndAltKeysAreIgnored) {
 }
 
 TEST(Terminal, EnterOn3EPlaysTheMove) {
+    E2E_NEEDS_TMUX();
     TmuxSession tmux(game_command());
     ASSERT_TRUE(
         tmux.wait_for("first screen", [](const PaneText& p) { return shows_first_screen(p); }));
@@ -145,6 +149,7 @@ TEST(Terminal, EnterOn3EPlaysTheMove) {
 }
 
 TEST(Terminal, At24RowsTheWholeGameShowsWithoutRow2) {
+    E2E_NEEDS_TMUX();
     TmuxSession tmux(game_command(), {.height = 24});
     ASSERT_TRUE(tmux.wait_for("first screen without row 2",
                               [](const PaneText& p) { return shows_first_screen(p, 24); }));
@@ -153,6 +158,7 @@ TEST(Terminal, At24RowsTheWholeGameShowsWithoutRow2) {
 }
 
 TEST(Terminal, ASmallTerminalShowsANoticeAndTheGameComesBackWhole) {
+    E2E_NEEDS_TMUX();
     TmuxSession tmux(game_command());
     ASSERT_TRUE(
         tmux.wait_for("first screen", [](const PaneText& p) { return shows_first_screen(p); }));
@@ -188,6 +194,7 @@ TEST(Terminal, ASmallTerminalShowsANoticeAndTheGameComesBackWhole) {
 }
 
 TEST(Terminal, WithoutUtf8TheSidesAndTheCursorStayApart) {
+    E2E_NEEDS_TMUX();
     TmuxSession tmux(game_command(), {.locale = "C"});
     ASSERT_TRUE(tmux.wait_for("look-alike board with the cursor", [](const PaneText& p) {
         return square(p, 3, 3) == "OO" && square(p, 3, 4) == "XX" && square(p, 0, 0) == "##" &&
@@ -198,6 +205,7 @@ TEST(Terminal, WithoutUtf8TheSidesAndTheCursorStayApart) {
 
 // A locale variable naming a locale the system lacks leaves the others in force.
 TEST(Terminal, OneUnknownLocaleCategoryKeepsTheUtf8Board) {
+    E2E_NEEDS_TMUX();
     TmuxSession tmux(game_command("env -u LC_ALL LANG=C.UTF-8 LC_TIME=xx_YY"));
     ASSERT_TRUE(tmux.wait_for("the board's line characters", [](const PaneText& p) {
         return p.row(4) == FIRST_SCREEN[2] && square(p, 3, 3) == HUMAN_DISC;
@@ -205,6 +213,7 @@ TEST(Terminal, OneUnknownLocaleCategoryKeepsTheUtf8Board) {
 }
 
 TEST(Terminal, WithoutAUsableTerminalItExitsWithOneLineOnStandardError) {
+    E2E_NEEDS_TMUX();
     struct Case {
         const char* name;
         const char* run;    // the game's command line; $GAME is the game
@@ -250,6 +259,7 @@ TEST(Terminal, WithoutAUsableTerminalItExitsWithOneLineOnStandardError) {
 
 // The closing notice starts from a cleared screen, whatever the shell showed before.
 TEST(Terminal, QuitLeavesTheTopOfTheScreenAboveThePrompt) {
+    E2E_NEEDS_TMUX();
     const struct {
         const char* name;
         const char* before;  // shell commands before the game

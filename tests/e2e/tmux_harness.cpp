@@ -102,6 +102,18 @@ std::vector<pid_t> children_of(pid_t pid) {
 
 }  // namespace
 
+bool tmux_on_path() {
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path != nullptr ? path : "";
+    while (true) {
+        const std::size_t colon = rest.find(':');
+        const std::string dir(rest.substr(0, colon));
+        if (access(((dir.empty() ? "." : dir) + "/tmux").c_str(), X_OK) == 0) return true;
+        if (colon == std::string_view::npos) return false;
+        rest.remove_prefix(colon + 1);
+    }
+}
+
 PaneText::PaneText(std::string_view captured) {
     while (!captured.empty()) {
         const std::size_t end = captured.find('\n');

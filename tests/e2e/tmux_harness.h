@@ -74,6 +74,12 @@ inline std::string square(const PaneText& pane, int row, int col) {
     return pane.text(2 * row + 5, 5 * col + 21, 5 * col + 22);
 }
 
+// Whether a tmux is on PATH to run. A build machine need not have one: a test that runs in
+// tmux starts with E2E_NEEDS_TMUX(), which skips it there, saying why, instead of failing.
+bool tmux_on_path();
+#define E2E_NEEDS_TMUX() \
+    if (!e2e::tmux_on_path()) GTEST_SKIP() << "needs tmux, and none is on PATH (Debian: tmux)"
+
 struct TmuxOptions {
     int width = 80, height = 25;
     std::string locale = "C.UTF-8";  // LANG and LC_ALL in the pane

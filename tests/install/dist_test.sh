@@ -62,7 +62,7 @@ for dir in src tests doc data bench fuzz; do
     test "$(grep -c "^$dir/" "$committed")" = "$(grep -c "^$dir/" "$scratch/got")" ||
         fail "not every file of $dir/"
 done
-for file in CMakeLists.txt Makefile README.md LICENSE; do
+for file in CMakeLists.txt Makefile README.md NEWS LICENSE; do
     grep -qxF "$file" "$scratch/got" || fail "no $file"
 done
 

@@ -21,8 +21,8 @@ mkdir "$empty"
 run_make install DESTDIR="$empty" >/dev/null
 run_make install DESTDIR="$empty" >/dev/null
 root=$empty$prefix
-files=$(cd "$root" && find . ! -type d | sort | tr '\n' ' ')
-want="./bin/reversi ./share/applications/org.example.reversi.desktop"
+files=$(cd "$root" && find . ! -type d | LC_ALL=C sort | tr '\n' ' ')
+want="./bin/reversi ./share/applications/org.example.reversi.desktop ./share/doc/reversi/NEWS"
 want="$want ./share/icons/hicolor/scalable/apps/org.example.reversi.svg"
 want="$want ./share/man/man6/reversi.6 ./share/metainfo/org.example.reversi.metainfo.xml "
 test "$files" = "$want" || { echo "installed files: $files"; exit 1; }

@@ -53,6 +53,8 @@ copy_tree() {
         tar -C "$src" --exclude='./build*' --exclude='./obj-*' --exclude=./debian/reversi \
             -cf - . | tar -C "$1" -xf -
     fi
+    # A read-only tree's modes come along; the builds write in the copy.
+    chmod -R u+w "$1"
 }
 
 # The packager's build in $2/pkg, run through the command in $3 and on (empty: as this
@@ -89,20 +91,22 @@ packager_build() {
     test -z "$left" || { printf 'make clean after the package build left:\n%s\n' "$left"; exit 1; }
 }
 
-# `make package` at another path under $1, run through the command in $2 and on.
+# `make package` at another path under $1, one with a space (where dpkg's own flags leave
+# out their map of the path), run through the command in $2 and on.
 make_package() {
     dir=$1
     shift
-    copy_tree "$dir/a/longer/path/reversi"
+    tree="$dir/a/longer path/reversi"
+    copy_tree "$tree"
     test $# -eq 0 || chown -R "$user:$group" "$dir/a"
-    "$@" make -s -C "$dir/a/longer/path/reversi" package BUILD_DIR=build \
+    "$@" make -s -C "$tree" package BUILD_DIR=build \
         DEB_BUILD_OPTIONS="$DEB_BUILD_OPTIONS nocheck" >"$dir/build.log" 2>&1 ||
         { cat "$dir/build.log"; exit 1; }
-    same_bytes "$dir/a/longer/path/reversi/build"
+    same_bytes "$tree/build"
     # `make clean` takes the build away but keeps the packages.
-    "$@" make -s -C "$dir/a/longer/path/reversi" clean BUILD_DIR=build >"$dir/clean.log" 2>&1 ||
+    "$@" make -s -C "$tree" clean BUILD_DIR=build >"$dir/clean.log" 2>&1 ||
         { cat "$dir/clean.log"; exit 1; }
-    left=$(ls -A "$dir/a/longer/path/reversi/build" 2>&1 | LC_ALL=C sort | tr '\n' ' ')
+    left=$(ls -A "$tree/build" 2>&1 | LC_ALL=C sort | tr '\n' ' ')
     test "$left" = "$dbgsym $deb " || { echo "make clean after make package left: $left"; exit 1; }
 }
 
@@ -141,13 +145,14 @@ test $again_as_user = yes || make_package "$scratch/self"
 deb=$scratch/self/pkg/$deb
 expected="./usr/games/reversi -rwxr-xr-x root/root
 ./usr/share/applications/org.example.reversi.desktop -rw-r--r-- root/root
+./usr/share/doc/reversi/NEWS.gz -rw-r--r-- root/root
 ./usr/share/doc/reversi/changelog.gz -rw-r--r-- root/root
 ./usr/share/doc/reversi/copyright -rw-r--r-- root/root
 ./usr/share/icons/hicolor/scalable/apps/org.example.reversi.svg -rw-r--r-- root/root
 ./usr/share/lintian/overrides/reversi -rw-r--r-- root/root
 ./usr/share/man/man6/reversi.6.gz -rw-r--r-- root/root
 ./usr/share/metainfo/org.example.reversi.metainfo.xml -rw-r--r-- root/root"
-files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6, $1, $2}' | sort)
+files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6, $1, $2}' | LC_ALL=C sort)
 test "$files" = "$expected" || { printf 'package files:\n%s\n' "$files"; exit 1; }
 
 test "$(dpkg-deb -f "$deb" Section)" = games
@@ -169,6 +174,14 @@ if printf '%s\n' "$report" | grep -q '^[EW]: \|hardening'; then
 fi
 appstreamcli validate --no-net "$root"/usr/share/metainfo/*.xml
 desktop-file-validate "$root"/usr/share/applications/*.desktop
+# The game starts from the menu with a search path that lacks /usr/games, as root's and a
+# desktop's default one do: the entry names the program whole, and there it is. The
+# upstream entry keeps the plain name, right under any prefix.
+exec=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/org.example.reversi.desktop")
+test "$exec" = /usr/games/reversi || { echo "the package's desktop entry runs '$exec'"; exit 1; }
+test -x "$root$exec" || { echo "the desktop entry's $exec is not in the package"; exit 1; }
+grep -qx 'Exec=reversi' "$src/data/org.example.reversi.desktop" ||
+    { echo "the upstream desktop entry no longer runs plain reversi"; exit 1; }
 
 for name in $(sed -n 's/^Tests: *//p' "$src/debian/tests/control"); do
     PACKAGE_ROOT=$root sh "$src/debian/tests/$name" || { echo "debian/tests/$name failed"; exit 1; }

@@ -18,6 +18,8 @@ tree=$scratch/tree home=$scratch/home system=$scratch/system
 mkdir "$tree" "$home"
 # The sources without their history or any build folder already in them.
 tar -C "$src" --exclude=./.git --exclude-tag-all=CMakeCache.txt -cf - . | tar -C "$tree" -xf -
+# The owner's to write in, whatever the modes of the tree it came from.
+chmod -R u+w "$tree"
 chown -R nobody:nogroup "$tree" "$home"
 as_owner() {
     setpriv --reuid=nobody --regid=nogroup --clear-groups \

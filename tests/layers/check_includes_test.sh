@@ -5,13 +5,15 @@ set -eu
 root=$(cd "${1:-$(dirname "$0")/../..}" && pwd)
 check="$root/tests/layers/check_includes.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/check_includes.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+# The copy keeps the tree's modes, which may be read-only: made writable to plant and to go.
+trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 
 failures=0
 while IFS='|' read -r file include verdict; do
   [ -n "$file" ] || continue
   rm -rf "$work/src"
   cp -R "$root/src" "$work/src"
+  chmod -R u+w "$work/src"
   printf '#include %s\n' "$include" >>"$work/src/$file"
   if sh "$check" "$work" >"$work/out" 2>&1; then got=passes; else got=refused; fi
   if [ "$got" != "$verdict" ]; then
