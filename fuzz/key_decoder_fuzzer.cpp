@@ -96,7 +96,7 @@ const Encoded ENCODED[] = {
     {"\x1B\x1B[A", OTHER},
     {"\x1B\x1BOM", OTHER},
     {"\x1B\x1B[11~", OTHER},
-    {"\x1B[?1;2c", OTHER},
+    {"\x1B[?1;2c", mode_report(ATTRIBUTES_REPORT, MODE_UNKNOWN)},
     {"\x1BOz", OTHER},
     {"\x1B[2$", OTHER},
     {"\x1B[1111111111111111111111111111111111111111A", OTHER},
