@@ -60,7 +60,8 @@ inline constexpr std::array capability_table{
     CapabilityEntry{Capability::line_set_enable, "enacs", nullptr},
     CapabilityEntry{Capability::line_set_off, "rmacs", nullptr},
     CapabilityEntry{Capability::line_set_on, "smacs", nullptr},
-    // The terminal's own cursor, hidden while the game draws its caret.
+    // The caret, the terminal's own cursor: shown only while a line of text is typed, since
+    // the game draws the board's cursor itself.
     CapabilityEntry{Capability::caret_hidden, "civis", nullptr},
     CapabilityEntry{Capability::caret_shown, "cnorm", nullptr},
     // Cursor keys in the form the type names them below.

@@ -133,8 +133,8 @@ class CursesTerminal final : public Terminal {
     bool controlling_ = true;
     std::string modes_on_, modes_off_;
     // The alternate screen, entered again on a continue; the normal attributes and
-    // character set, the terminal's cursor hidden and shown.
-    std::string enter_screen_, plain_text_, cursor_hidden_, cursor_shown_;
+    // character set, the caret hidden and shown.
+    std::string enter_screen_, plain_text_, caret_hidden_, caret_shown_;
     // What leaves the game's screen; the cursor to the bottom line's start and that line
     // cleared, which comes first, so that on a terminal without an alternate screen the
     // shell's lines follow below the board.
@@ -175,8 +175,8 @@ void CursesTerminal::start() {
     if (!terminfo_bytes(Capability::line_set_enable).empty() ||
         !terminfo_bytes(Capability::line_set_on).empty())
         plain_text_ += SHIFT_IN;
-    cursor_hidden_ = terminfo_bytes(Capability::caret_hidden);
-    cursor_shown_ = terminfo_bytes(Capability::caret_shown);
+    caret_hidden_ = terminfo_bytes(Capability::caret_hidden);
+    caret_shown_ = terminfo_bytes(Capability::caret_shown);
     // The keys are read by the decoder, which knows every form, so ncurses' keypad mode is
     // not needed. Of the keypad-transmit string only the cursor-key part is sent: its
     // Escape = would switch the keypad to application mode, where some terminals send
@@ -192,9 +192,9 @@ void CursesTerminal::start() {
     fit_new_size();
 }
 
-// Normal text, the terminal's cursor, the modes the game set and its screen left.
+// Normal text, the caret shown, the modes the game set and its screen left.
 std::string CursesTerminal::leave_bytes() const {
-    return terminfo_bytes(Capability::attributes_off) + cursor_shown_ + modes_off_ +
+    return terminfo_bytes(Capability::attributes_off) + caret_shown_ + modes_off_ +
            std::string(wheel_turned_off_ ? ALTERNATE_SCROLL_ON : "") + leave_screen_;
 }
 
@@ -395,7 +395,7 @@ bool CursesTerminal::check_foreground() {
 
 void CursesTerminal::reclaim_terminal() {
     tcsetattr(STDIN_FILENO, TCSANOW, &game_modes_);
-    send(plain_text_ + (renderer_.caret_shown() ? cursor_shown_ : cursor_hidden_) + modes_on_);
+    send(plain_text_ + (renderer_.caret_shown() ? caret_shown_ : caret_hidden_) + modes_on_);
     fit_new_size();
     render();
 }

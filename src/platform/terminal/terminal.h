@@ -12,7 +12,7 @@
 
 class Terminal : public Keyboard {
   public:
-    // Gives the terminal back as it was before the game: modes, cursor, normal screen.
+    // Gives the terminal back as it was before the game: modes, caret, normal screen.
     virtual void give_back() = 0;
     // As give_back, then copies the screen's text before its write position onto the
     // normal screen from its top, so it stays above whatever follows the game.
