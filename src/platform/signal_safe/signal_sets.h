@@ -1,5 +1,5 @@
-// Which signal the game treats how, each set written once. The real-time signals join the
-// restoring ones at run time, when their numbers are known.
+// The signals the game treats alike, one set for each way, each written once. The real-time
+// signals join the restoring ones at run time, when their numbers are known.
 #pragma once
 
 #include <signal.h>
