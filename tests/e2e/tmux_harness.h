@@ -167,9 +167,9 @@ void expect_terminal_restored(TmuxSession& tmux, const GameExit& exit);
 testing::AssertionResult eventually(std::string_view what, const std::function<bool()>& condition,
                                     std::chrono::milliseconds timeout = DEFAULT_TIMEOUT);
 
-// `text` quoted for /bin/sh.
 // How many times `needle` stands in `text`, overlaps included.
 std::size_t count(std::string_view text, std::string_view needle);
+// `text` quoted for /bin/sh.
 std::string shell_quote(std::string_view text);
 
 // A file's whole contents, empty when it cannot be read.

@@ -78,10 +78,7 @@ volatile sig_atomic_t child_pipe_write = -1;
 
 void child_ended(int) {
     const int saved_errno = errno;
-    const char byte = 0;
-    // A full pipe holds a wake-up already.
-    if (child_pipe_write >= 0 && ::write(child_pipe_write, &byte, 1) < 0) {
-    }
+    write_wake_up(child_pipe_write);
     errno = saved_errno;
 }
 

@@ -6,7 +6,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <initializer_list>
+
+#include "platform/signal_safe/signal_sets.h"
 
 namespace ending_cleanup {
 namespace {
@@ -18,13 +19,10 @@ char temporary_name[64];
 
 }  // namespace
 
-// The faults an instruction raises stay deliverable: blocked, the system would end the
-// program at once, without the handler that gives the terminal back.
 SignalsHeld::SignalsHeld() {
     sigset_t all;
     sigfillset(&all);
-    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS})
-        sigdelset(&all, fault);
+    for (const int fault : signal_sets::faults) sigdelset(&all, fault);
     sigprocmask(SIG_BLOCK, &all, &previous_);
 }
 

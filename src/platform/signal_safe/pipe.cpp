@@ -33,3 +33,9 @@ void drain_pipe(int fd) {
     while (::read(fd, buffer, sizeof buffer) > 0) {
     }
 }
+
+void write_wake_up(int fd) {
+    const char byte = 0;
+    if (fd >= 0 && ::write(fd, &byte, 1) < 0) {
+    }
+}

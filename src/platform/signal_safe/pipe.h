@@ -11,3 +11,7 @@ bool open_pipe_posix(int fds[2], bool nonblocking);
 // Reads what the non-blocking pipe `fd` holds until it is empty, so that any number of
 // wake-ups written to it count as one. A signal handler may call it.
 void drain_pipe(int fd);
+// Writes one byte to the non-blocking pipe `fd` to wake whoever waits on its read end;
+// nothing when `fd` is -1. A full pipe holds a wake-up already, so nothing is lost when the
+// write fails. A signal handler may call it.
+void write_wake_up(int fd);

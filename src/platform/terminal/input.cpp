@@ -34,7 +34,7 @@ constexpr std::size_t READ_CHUNK = 256;
 // The keys the game or the line editor uses, as the terminal database names them. They
 // add to the standard forms the decoder knows, never replace them.
 struct NamedKey {
-    Capability capability;
+    StringCapability capability;
     SpecialKey key;
 };
 constexpr std::array terminfo_keys{

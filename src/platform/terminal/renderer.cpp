@@ -97,7 +97,8 @@ void ScreenRenderer::send_changes() {
     }
 }
 
-// The terminal's cursor shows only while a line of text is typed; the game draws its own.
+// The caret shows only while a line of text is typed; the board's cursor is the game's
+// own drawing.
 void ScreenRenderer::place_caret() {
     const std::optional<ScreenPoint> caret = screen_.caret();
     const int y = caret ? terminal_row(caret->row) : -1;

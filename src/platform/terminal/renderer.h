@@ -25,7 +25,7 @@ class ScreenRenderer {
     // Reads the terminal's size again, and has the next draw send everything.
     void read_size();
     bool too_small() const { return layout_ == Layout::too_small; }
-    // Whether the terminal's cursor is to be seen (a line of text is being typed).
+    // Whether the caret is to be seen (a line of text is being typed).
     bool caret_shown() const { return caret_shown_; }
     // The screen's text before its write position, as this terminal shows it, rows
     // without their trailing blanks: what stays on the normal screen after the game.

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include "platform/signal_safe/ending_cleanup.h"
 #include "platform/signal_safe/ignored_signal.h"
 #include "platform/signal_safe/pipe.h"
+#include "platform/signal_safe/signal_sets.h"
 #include "platform/signal_safe/write_all.h"
 #include "platform/terminal/held_errors.h"
 
@@ -34,20 +34,8 @@
 namespace terminal_signals {
 namespace {
 
-constexpr std::array recorded_signals{SIGINT, SIGTERM, SIGHUP, SIGWINCH};
-// Every other signal whose default action ends the program, crashes first; the real-time
-// signals follow them (their numbers are known only at run time).
-constexpr std::array fixed_restoring_signals{
-    SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGABRT, SIGQUIT, SIGTRAP, SIGSYS,    SIGXCPU,
-    SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT,
-};
-// Writes that would raise these fail with an error instead (EPIPE, EFBIG), which the
-// printer and the files report like any other failure.
-constexpr std::array ignored_signals{SIGPIPE, SIGXFSZ};
-// Raised by the instruction that faults: blocked, the system would end the program at once
-// without a handler, so they stay deliverable while the terminal is put back, and a fault
-// there puts it back again.
-constexpr std::array synchronous_faults{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+// The faults, the other restoring signals and the real-time ones, given the terminal back
+// by their handler.
 constexpr int MAX_RESTORING_SIGNALS = 96;
 // The handlers run here, so that a stack overflow still puts the terminal back. Room for
 // them and for what a sanitizer adds to their frames.
@@ -88,31 +76,31 @@ bool stack_installed = false;
 // A continue came while a stop was giving the terminal back: the stop is over already.
 volatile std::sig_atomic_t continued_while_stopping = 0;
 
-// The job-control signals: a stop puts the terminal back first, a continue is recorded.
-constexpr std::array job_signals{SIGTSTP, SIGCONT};
-struct sigaction previous_job[job_signals.size()];
+struct sigaction previous_job_control[signal_sets::job_control.size()];
 struct sigaction stop_action;
 
-struct sigaction previous_recorded[recorded_signals.size()];
-struct sigaction previous_ignored[ignored_signals.size()];
+struct sigaction previous_ending[signal_sets::ending.size()];
+struct sigaction previous_resize;
+struct sigaction previous_ignored[signal_sets::ignored.size()];
 int restoring_signals[MAX_RESTORING_SIGNALS];
 int restoring_count = 0;
 struct sigaction previous_restoring[MAX_RESTORING_SIGNALS];
 bool restoring_installed = false;
 
 void wake() {
-    const char byte = 0;
-    // A full pipe already holds a wake-up; nothing is lost when this write fails.
-    if (wake_pipe[1] >= 0 && write(wake_pipe[1], &byte, 1) < 0) {
-    }
+    write_wake_up(wake_pipe[1]);
 }
 
-void record(int signo) {
+void record_ending(int signo) {
     const int saved_errno = errno;
-    if (signo == SIGWINCH)
-        resize_pending = 1;
-    else if (first_ending_signal == 0)
-        first_ending_signal = signo;
+    if (first_ending_signal == 0) first_ending_signal = signo;
+    wake();
+    errno = saved_errno;
+}
+
+void record_resize(int) {
+    const int saved_errno = errno;
+    resize_pending = 1;
     wake();
     errno = saved_errno;
 }
@@ -163,9 +151,11 @@ void give_back_before_death() {
     held_errors::release();
 }
 
-// Takes the default action of `signo` now: it is blocked in every handler here, so it
-// waits until it is the only one unblocked.
-void raise_default(int signo) {
+// Takes the default action of `signo` now, as if it had not been caught: raised while
+// blocked (as it is in every handler here, and wherever the terminal is given back), it
+// acts when it alone is let go. Comes back only from a signal that does not end the
+// program: a stop, once continued.
+void take_default_action(int signo) {
     struct sigaction default_action {};
     default_action.sa_handler = SIG_DFL;
     sigemptyset(&default_action.sa_mask);
@@ -177,9 +167,9 @@ void raise_default(int signo) {
     sigprocmask(SIG_UNBLOCK, &only, nullptr);
 }
 
-bool is_fault(int signo) {
-    return signo == SIGSEGV || signo == SIGBUS || signo == SIGFPE || signo == SIGILL ||
-           signo == SIGABRT || signo == SIGTRAP || signo == SIGSYS;
+// The program's own faults, abort's too: each ends it by itself.
+bool is_own_fault(int signo) {
+    return signo == SIGABRT || signal_sets::contains(signal_sets::faults, signo);
 }
 
 // Runs with every ending signal but the faults blocked, so that a burst of them (`Ctrl-\`
@@ -189,7 +179,7 @@ void restore_and_raise(int signo) {
     ending_cleanup::clean_up();
     give_back_before_death();
     const int first = first_ending_signal;
-    raise_default(first != 0 && !is_fault(signo) ? first : signo);
+    take_default_action(first != 0 && !is_own_fault(signo) ? first : signo);
 }
 
 // Stops the game the way SIGTSTP would, with the terminal given back first; the rest of
@@ -200,7 +190,7 @@ void stop_now() {
     const int saved_errno = errno;
     continued_while_stopping = 0;
     if (crash_restore_armed) give_terminal_back(true);
-    if (continued_while_stopping == 0) raise_default(SIGTSTP);
+    if (continued_while_stopping == 0) take_default_action(SIGTSTP);
     // Continued: the handler comes back for the next stop.
     sigaction(SIGTSTP, &stop_action, nullptr);
     continued_pending = 1;
@@ -269,25 +259,25 @@ bool install() {
     terminal_held = GIVEN_BACK;
     stop_deferred = 0;
     sigemptyset(&ending_set);
-    for (const int signo : recorded_signals)
-        if (signo != SIGWINCH) sigaddset(&ending_set, signo);
-    for (const int signo : fixed_restoring_signals) sigaddset(&ending_set, signo);
+    for (const int signo : signal_sets::ending) sigaddset(&ending_set, signo);
+    for (const int signo : signal_sets::restoring) sigaddset(&ending_set, signo);
     for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo) sigaddset(&ending_set, signo);
-    for (const int signo : synchronous_faults) sigdelset(&ending_set, signo);
     struct sigaction action {};
-    action.sa_handler = record;
+    action.sa_handler = record_ending;
     action.sa_mask = ending_set;
     // Restarting keeps other slow calls (files, the printer) free of EINTR; the keyboard's
     // poll is woken by the pipe either way.
     action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < recorded_signals.size(); ++i) {
-        const int signo = recorded_signals[i];
-        sigaction(signo, nullptr, &previous_recorded[i]);
-        if (signo != SIGWINCH && previous_recorded[i].sa_handler == SIG_IGN) continue;
+    for (std::size_t i = 0; i < signal_sets::ending.size(); ++i) {
+        const int signo = signal_sets::ending[i];
+        sigaction(signo, nullptr, &previous_ending[i]);
+        if (previous_ending[i].sa_handler == SIG_IGN) continue;
         sigaction(signo, &action, nullptr);
     }
-    for (std::size_t i = 0; i < ignored_signals.size(); ++i)
-        ignore_signal(ignored_signals[i], previous_ignored[i]);
+    action.sa_handler = record_resize;
+    sigaction(SIGWINCH, &action, &previous_resize);
+    for (std::size_t i = 0; i < signal_sets::ignored.size(); ++i)
+        ignore_signal(signal_sets::ignored[i], previous_ignored[i]);
     // Caught before the terminal library starts, which then leaves the stops to us.
     stop_action = {};
     stop_action.sa_handler = stop;
@@ -297,10 +287,11 @@ bool install() {
     continue_action.sa_handler = continued;
     sigemptyset(&continue_action.sa_mask);
     continue_action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < job_signals.size(); ++i)
-        sigaction(job_signals[i], nullptr, &previous_job[i]);
+    for (std::size_t i = 0; i < signal_sets::job_control.size(); ++i)
+        sigaction(signal_sets::job_control[i], nullptr, &previous_job_control[i]);
     // Without job control (an ignored SIGTSTP) nothing stops the game from the keyboard.
-    if (previous_job[0].sa_handler != SIG_IGN) sigaction(SIGTSTP, &stop_action, nullptr);
+    static_assert(signal_sets::job_control[0] == SIGTSTP);
+    if (previous_job_control[0].sa_handler != SIG_IGN) sigaction(SIGTSTP, &stop_action, nullptr);
     sigaction(SIGCONT, &continue_action, nullptr);
     return true;
 }
@@ -309,7 +300,8 @@ void arm_crash_restore(const std::string& leave_bytes, const termios& modes) {
     set_leave_bytes(leave_bytes);
     restore_modes = modes;
     restoring_count = 0;
-    for (const int signo : fixed_restoring_signals) restoring_signals[restoring_count++] = signo;
+    for (const int signo : signal_sets::faults) restoring_signals[restoring_count++] = signo;
+    for (const int signo : signal_sets::restoring) restoring_signals[restoring_count++] = signo;
     for (int signo = SIGRTMIN; signo <= SIGRTMAX && restoring_count < MAX_RESTORING_SIGNALS;
          ++signo)
         restoring_signals[restoring_count++] = signo;
@@ -364,15 +356,7 @@ void set_bottom_line(const std::string& bytes) {
 }
 
 void end_by_signal(int signo) {
-    struct sigaction default_action {};
-    default_action.sa_handler = SIG_DFL;
-    sigemptyset(&default_action.sa_mask);
-    sigaction(signo, &default_action, nullptr);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signo);
-    raise(signo);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    take_default_action(signo);
     // Only a signal whose default is not to end the program could come back here.
     _exit(128 + signo);
 }
@@ -388,12 +372,13 @@ void uninstall() {
         sigaltstack(&previous_stack, nullptr);
         stack_installed = false;
     }
-    for (std::size_t i = 0; i < recorded_signals.size(); ++i)
-        sigaction(recorded_signals[i], &previous_recorded[i], nullptr);
-    for (std::size_t i = 0; i < ignored_signals.size(); ++i)
-        sigaction(ignored_signals[i], &previous_ignored[i], nullptr);
-    for (std::size_t i = 0; i < job_signals.size(); ++i)
-        sigaction(job_signals[i], &previous_job[i], nullptr);
+    for (std::size_t i = 0; i < signal_sets::ending.size(); ++i)
+        sigaction(signal_sets::ending[i], &previous_ending[i], nullptr);
+    sigaction(SIGWINCH, &previous_resize, nullptr);
+    for (std::size_t i = 0; i < signal_sets::ignored.size(); ++i)
+        sigaction(signal_sets::ignored[i], &previous_ignored[i], nullptr);
+    for (std::size_t i = 0; i < signal_sets::job_control.size(); ++i)
+        sigaction(signal_sets::job_control[i], &previous_job_control[i], nullptr);
     for (int& fd : wake_pipe) {
         if (fd >= 0) close(fd);
         fd = -1;

@@ -36,20 +36,6 @@ constexpr auto POLL_LENGTH = std::chrono::milliseconds(1);
 // Ctrl-L: the screen drawn again whole, as in any full-screen program.
 constexpr TerminalKey REPAINT_KEY = typed_key(0x0C);
 
-// Some terminals turn the mouse wheel into arrow keys on the alternate screen ("alternate
-// scroll"), which would walk the board's cursor. The game asks whether the mode is set and
-// turns it off only then, so that it gives back exactly what it found. Then it asks for
-// the terminal's attributes, which every terminal answers, in order: an answer about
-// those with none about the mode before it is a terminal that has the mode without saying
-// so (alacritty), or none at all; the mode is turned off there too, and on again at the
-// end, as such a terminal has it by default.
-constexpr int ALTERNATE_SCROLL = 1007;
-constexpr std::string_view ASK_ALTERNATE_SCROLL = "\x1B[?1007$p\x1B[c";
-constexpr std::string_view ALTERNATE_SCROLL_OFF = "\x1B[?1007l";
-constexpr std::string_view ALTERNATE_SCROLL_ON = "\x1B[?1007h";
-// Shift In: G0 in use again, after a Shift Out another program left behind.
-constexpr std::string_view SHIFT_IN = "\x0F";
-
 // Bytes for the terminal, whose writes may fail without a word here: a terminal that takes
 // none is gone, which its input finds out at the next read and ends the run by.
 void send(std::string_view bytes) {
@@ -133,8 +119,8 @@ class CursesTerminal final : public Terminal {
     bool controlling_ = true;
     std::string modes_on_, modes_off_;
     // The alternate screen, entered again on a continue; the normal attributes and
-    // character set, the terminal's cursor hidden and shown.
-    std::string enter_screen_, plain_text_, cursor_hidden_, cursor_shown_;
+    // character set, the caret hidden and shown.
+    std::string enter_screen_, plain_text_, caret_hidden_, caret_shown_;
     // What leaves the game's screen; the cursor to the bottom line's start and that line
     // cleared, which comes first, so that on a terminal without an alternate screen the
     // shell's lines follow below the board.
@@ -174,28 +160,36 @@ void CursesTerminal::start() {
                   terminfo_bytes(Capability::line_set_off);
     if (!terminfo_bytes(Capability::line_set_enable).empty() ||
         !terminfo_bytes(Capability::line_set_on).empty())
-        plain_text_ += SHIFT_IN;
-    cursor_hidden_ = terminfo_bytes(Capability::caret_hidden);
-    cursor_shown_ = terminfo_bytes(Capability::caret_shown);
+        plain_text_ += private_sequence(PrivateSequence::shift_in);
+    caret_hidden_ = terminfo_bytes(Capability::caret_hidden);
+    caret_shown_ = terminfo_bytes(Capability::caret_shown);
     // The keys are read by the decoder, which knows every form, so ncurses' keypad mode is
     // not needed. Of the keypad-transmit string only the cursor-key part is sent: its
     // Escape = would switch the keypad to application mode, where some terminals send
     // digits whatever NumLock says. Pastes come bracketed, so they are not keystrokes;
     // a terminal without that mode ignores the request.
-    modes_on_ = without(terminfo_bytes(Capability::keypad_on), "\x1B=") +
+    modes_on_ = without(terminfo_bytes(Capability::keypad_on),
+                        private_sequence(PrivateSequence::keypad_application)) +
                 terminfo_bytes(Capability::paste_on);
-    modes_off_ = without(terminfo_bytes(Capability::keypad_off), "\x1B>") +
+    modes_off_ = without(terminfo_bytes(Capability::keypad_off),
+                         private_sequence(PrivateSequence::keypad_numeric)) +
                  terminfo_bytes(Capability::paste_off);
     // Alternate scroll is a mode of the alternate screen: a type without one is not asked.
-    send(plain_text_ + modes_on_ + std::string(enter_screen_.empty() ? "" : ASK_ALTERNATE_SCROLL));
+    std::string questions;
+    if (!enter_screen_.empty())
+        questions = std::string(private_sequence(PrivateSequence::alternate_scroll_query)) +
+                    std::string(private_sequence(PrivateSequence::attributes_query));
+    send(plain_text_ + modes_on_ + questions);
     terminal_signals::arm_crash_restore(leave_bytes(), shell_modes_);
     fit_new_size();
 }
 
-// Normal text, the terminal's cursor, the modes the game set and its screen left.
+// Normal text, the caret shown, the modes the game set and its screen left.
 std::string CursesTerminal::leave_bytes() const {
-    return terminfo_bytes(Capability::attributes_off) + cursor_shown_ + modes_off_ +
-           std::string(wheel_turned_off_ ? ALTERNATE_SCROLL_ON : "") + leave_screen_;
+    const std::string_view wheel_back =
+        wheel_turned_off_ ? private_sequence(PrivateSequence::alternate_scroll_on) : "";
+    return terminfo_bytes(Capability::attributes_off) + caret_shown_ + modes_off_ +
+           std::string(wheel_back) + leave_screen_;
 }
 
 // The size read again, and the bottom line found there.
@@ -212,7 +206,14 @@ void CursesTerminal::follow_resize() {
     render();
 }
 
-// A terminal's answer is no key. True when `key` was one.
+// Some terminals turn the mouse wheel into arrow keys on the alternate screen ("alternate
+// scroll"), which would walk the board's cursor. The game asks whether the mode is set and
+// turns it off only then, so that it gives back exactly what it found. Then it asks for
+// the terminal's attributes, which every terminal answers, in order: an answer about
+// those with none about the mode before it is a terminal that has the mode without saying
+// so (alacritty), or none at all; the mode is turned off there too, and on again at the
+// end, as such a terminal has it by default. A terminal's answer is no key. True when
+// `key` was one.
 bool CursesTerminal::answer_report(const TerminalKey& key) {
     if (!key.report) return false;
     const bool unanswered = key.ch == ATTRIBUTES_REPORT && !alternate_scroll_settled_;
@@ -220,8 +221,9 @@ bool CursesTerminal::answer_report(const TerminalKey& key) {
     if (((key.ch == ALTERNATE_SCROLL && key.state == MODE_SET) || unanswered) &&
         !wheel_turned_off_) {
         wheel_turned_off_ = true;
-        modes_on_ += ALTERNATE_SCROLL_OFF;
-        send(ALTERNATE_SCROLL_OFF);
+        const std::string_view off = private_sequence(PrivateSequence::alternate_scroll_off);
+        modes_on_ += off;
+        send(off);
         terminal_signals::set_leave_bytes(leave_bytes());
     }
     return true;
@@ -395,7 +397,7 @@ bool CursesTerminal::check_foreground() {
 
 void CursesTerminal::reclaim_terminal() {
     tcsetattr(STDIN_FILENO, TCSANOW, &game_modes_);
-    send(plain_text_ + (renderer_.caret_shown() ? cursor_shown_ : cursor_hidden_) + modes_on_);
+    send(plain_text_ + (renderer_.caret_shown() ? caret_shown_ : caret_hidden_) + modes_on_);
     fit_new_size();
     render();
 }

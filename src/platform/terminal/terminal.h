@@ -12,7 +12,7 @@
 
 class Terminal : public Keyboard {
   public:
-    // Gives the terminal back as it was before the game: modes, cursor, normal screen.
+    // Gives the terminal back as it was before the game: modes, caret, normal screen.
     virtual void give_back() = 0;
     // As give_back, then copies the screen's text before its write position onto the
     // normal screen from its top, so it stays above whatever follows the game.
@@ -49,35 +49,8 @@ class Terminal : public Keyboard {
     friend class ScreenFirst;
     // Sends the screen's changed cells, its bell and its caret. wait and read_text_key do
     // it before they wait; a save, a load and a print, which keep the game from waiting
-    // for a while, do it first.
+    // for a while, do it first (ScreenFirst, beside the real console).
     virtual void render() = 0;
-};
-
-// The screen is drawn while the game waits for a key; a save, a load or a print can keep
-// it waiting instead, so each brings the screen up to date first.
-class ScreenFirst final : public Files, public Printer {
-  public:
-    ScreenFirst(Terminal& terminal, Files& files, Printer& printer)
-        : terminal_(terminal), files_(files), printer_(printer) {}
-
-    IoResult replace_file(const std::string& name, std::string_view bytes) override {
-        terminal_.render();
-        return files_.replace_file(name, bytes);
-    }
-    IoResult read_file(const std::string& name, std::size_t max_bytes,
-                       const ReadEnough& enough) override {
-        terminal_.render();
-        return files_.read_file(name, max_bytes, enough);
-    }
-    IoResult print(std::string_view text) override {
-        terminal_.render();
-        return printer_.print(text);
-    }
-
-  private:
-    Terminal& terminal_;
-    Files& files_;
-    Printer& printer_;
 };
 
 inline constexpr int TERMINAL_LOST_STATUS = 1;

@@ -31,17 +31,25 @@ bool present(const char* s) {
     return s != nullptr && s != reinterpret_cast<const char*>(-1);
 }
 
+// The type's string as the database holds it, which present() tells from none.
+char* database_string(StringCapability id) {
+    return tigetstr(capability(id.id).name);
+}
+
+bool database_flag(FlagCapability id) {
+    return tigetflag(capability(id.id).name) > 0;
+}
+
 }  // namespace
 
-std::string terminfo_bytes(Capability id) {
-    const CapabilityEntry& entry = capability(id);
-    const char* s = tigetstr(entry.name);
+std::string terminfo_bytes(StringCapability id) {
+    const char* s = database_string(id);
     std::string bytes = present(s) ? without_padding(s) : std::string();
-    return bytes.empty() && entry.fallback != nullptr ? entry.fallback : bytes;
+    return bytes.empty() ? std::string(capability(id.id).fallback) : bytes;
 }
 
 std::string terminfo_cursor_address(int row, int col) {
-    char* cup = tigetstr(capability(Capability::cursor_move).name);
+    char* cup = database_string(Capability::cursor_move);
     if (!present(cup)) return {};
     const char* s = tiparm(cup, row, col);
     return s != nullptr ? without_padding(s) : std::string();
@@ -56,8 +64,8 @@ std::optional<std::string> terminal_type_problem(const char* term) {
         if (error < 0) return std::string("no terminal database found");
         return "unknown terminal type \"" + std::string(term) + "\"";
     }
-    const bool addressable = present(tigetstr(capability(Capability::cursor_move).name)) &&
-                             tigetflag(capability(Capability::paper_only).name) <= 0;
+    const bool addressable =
+        present(database_string(Capability::cursor_move)) && !database_flag(Capability::paper_only);
     del_curterm(cur_term);
     if (!addressable) return "terminal type \"" + std::string(term) + "\" cannot move the cursor";
     return std::nullopt;

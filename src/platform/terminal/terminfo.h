@@ -9,7 +9,7 @@
 
 // A terminfo string without its padding ("$<5>"), to be written as it is; the table's
 // fallback when the type lacks it, or empty without one.
-std::string terminfo_bytes(Capability id);
+std::string terminfo_bytes(StringCapability id);
 // The cursor moved to `row` and `col` (from 0), as the type addresses it.
 std::string terminfo_cursor_address(int row, int col);
 
