@@ -230,6 +230,10 @@ PaneText TmuxSession::capture() {
     return PaneText(tmux({"capture-pane", "-p", "-t", SESSION}));
 }
 
+PaneText TmuxSession::capture_lines() {
+    return PaneText(tmux({"capture-pane", "-p", "-J", "-t", SESSION}));
+}
+
 std::string TmuxSession::capture_with_escapes() {
     return tmux({"capture-pane", "-p", "-e", "-t", SESSION});
 }

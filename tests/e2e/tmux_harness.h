@@ -102,6 +102,9 @@ class TmuxSession {
     void hang_up();
 
     PaneText capture();
+    // The pane's lines as written, each line a long one wrapped over several rows joined
+    // into one row: what a program printed, whatever the width cuts it at.
+    PaneText capture_lines();
     // The pane with its cells' attributes and character sets as escape sequences.
     std::string capture_with_escapes();
     // Captures the pane until `ready` holds; on failure the message names `what` and shows
