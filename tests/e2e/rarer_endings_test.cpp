@@ -84,9 +84,9 @@ TEST(RarerEndings, KeysTypedAtTheNamePromptWhileTooSmallDoNothing) {
         EXPECT_FALSE(std::filesystem::exists(dir + "/" + name)) << name;
     tmux.send_text("c");
     tmux.send_keys({"Enter"});
-    EXPECT_TRUE(eventually("the game saved as abc",
-                           [&] { return std::filesystem::exists(dir + "/abc.BRD"); }))
-        << tmux.capture().dump();
+    EXPECT_TRUE(eventually("the game saved as abc", [&] {
+        return std::filesystem::exists(dir + "/abc.BRD");
+    })) << tmux.capture().dump();
 }
 
 // A fault that comes while the game is ending on a Ctrl-C ends it by the fault's own

@@ -263,8 +263,9 @@ TEST(Interrupted, AHangingLpAndItsChildAreGoneAfterPrinterError) {
     tmux.send_keys({"p"});
     // Both must be seen before the printer's own timeout kills them; "Printer Error"
     // already on the pane says the timeout came first.
-    ASSERT_TRUE(eventually("lp and its child started", [&] { return lp.started_with_child(); },
-                           std::chrono::milliseconds(LP_TIMEOUT_MS) + DEFAULT_TIMEOUT))
+    ASSERT_TRUE(eventually(
+        "lp and its child started", [&] { return lp.started_with_child(); },
+        std::chrono::milliseconds(LP_TIMEOUT_MS) + DEFAULT_TIMEOUT))
         << lp.running(game) << ", " << seen(tmux, printed);
     // The printer's own timeout first, then as long as any wait here.
     ASSERT_TRUE(tmux.wait_for(
@@ -291,8 +292,9 @@ TEST(Interrupted, AnLpThatTalksToTheTerminalNeitherReachesTheScreenNorTakesKeys)
     const PaneText before = tmux.capture();
     const auto printed = std::chrono::steady_clock::now();
     tmux.send_keys({"p"});
-    ASSERT_TRUE(eventually("lp finished", [&] { return lp.started(); },
-                           std::chrono::milliseconds(LP_TIMEOUT_MS) + DEFAULT_TIMEOUT))
+    ASSERT_TRUE(eventually(
+        "lp finished", [&] { return lp.started(); },
+        std::chrono::milliseconds(LP_TIMEOUT_MS) + DEFAULT_TIMEOUT))
         << lp.running(game) << ", " << seen(tmux, printed);
     EXPECT_EQ(lp.tty(), "refused\n");
     // The cursor's move is drawn after anything lp wrote, so the pane shows both; the

@@ -64,11 +64,10 @@ TEST(InPlaceSave, AFailedWriteIsUndoneByteForByteAndLengthForLength) {
             EXPECT_FALSE(files.replace_file("GAME.BRD", NEW_GAME).ok);
             const std::string now = dir.read("GAME.BRD");
             EXPECT_EQ(now.size(), old.size());
-            EXPECT_TRUE(now == old) << "the old bytes differ from byte "
-                                    << std::mismatch(now.begin(), now.end(), old.begin(),
-                                                     old.end())
-                                               .first -
-                                           now.begin();
+            EXPECT_TRUE(now == old)
+                << "the old bytes differ from byte "
+                << std::mismatch(now.begin(), now.end(), old.begin(), old.end()).first -
+                       now.begin();
             EXPECT_EQ(dir.names(), (std::vector<std::string>{"GAME.BRD", "LINKED.BRD"}));
         }
     }
