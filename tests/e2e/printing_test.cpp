@@ -26,15 +26,22 @@ void write_lp(const TmuxSession& tmux, const std::string& script) {
 
 const std::string ON_PATH = "PATH=\"$PWD/bin:$PATH\"";
 
-// lp notes its blocked signals with the shell's own commands (a program it started would
-// show the shell's mask, not lp's), and then becomes `ls`, which lists the descriptors
-// lp has (and the one it opens itself to read them).
+// lp becomes `ls`, which lists the descriptors lp has (and the one it opens itself to
+// read them).
 const char LISTING_LP[] =
     "cat >/dev/null\n"
-    "while read -r key value; do\n"
-    "  if [ \"$key\" = SigBlk: ]; then echo \"$value\" >\"$d/mask\"; fi\n"
-    "done </proc/$$/status\n"
     "exec ls -l /proc/self/fd >\"$d/fds\"\n";
+
+// An lp that is no shell (a shell would clear its signal mask as it starts, whatever it
+// was given): awk notes its own blocked signals, then takes the printout. It runs in the
+// game's directory, so bin/ is where it lies.
+const char MASK_LP[] =
+    "#!/usr/bin/awk -f\n"
+    "BEGIN {\n"
+    "  while ((getline line < \"/proc/self/status\") > 0)\n"
+    "    if (line ~ /^SigBlk:/) { split(line, field); print field[2] > \"bin/mask\" }\n"
+    "  while ((getline line) > 0) {}\n"
+    "}\n";
 
 // None of the game's descriptors reach lp, the held standard error and the terminal
 // among them: only its standard input (the printout), output and error. And lp starts
@@ -60,6 +67,11 @@ TEST(Printing, LpStartsWithOnlyTheStandardDescriptorsAndNoSignalBlocked) {
         open.insert(std::stoi(line.substr(number, arrow - number)));
     }
     EXPECT_EQ(open, (std::set<int>{0, 1, 2})) << read_file(bin / "fds");
+    ASSERT_TRUE(tmux.wait_for("the prompt after the print", at_prompt));
+    // The game holds its ending signals off while it starts lp.
+    std::ofstream(bin / "lp", std::ios::trunc) << MASK_LP;
+    tmux.send_keys({"p"});
+    ASSERT_TRUE(eventually("lp's mask", [&] { return read_file(bin / "mask").ends_with("\n"); }));
     EXPECT_EQ(read_file(bin / "mask"), "0000000000000000\n");
     ASSERT_TRUE(tmux.wait_for("the prompt after the print", at_prompt));
     tmux.send_keys({"q"});
