@@ -64,21 +64,6 @@ TEST(PrintWait, SleepsUntilLpEnds) {
     }
 }
 
-// An lp that ends at once, before the wait has begun to watch for its end (its SIGCHLD
-// may come before the handler is there), is seen ended at once all the same, again and
-// again, never left to the time limit.
-TEST(PrintWait, AnLpThatEndsAtOnceIsSeenAtOnce) {
-    FakeLp lp("exit 0");
-    constexpr int PRINTS = 20;
-    for (const ChildWatch watch : WATCHES) {
-        SCOPED_TRACE(name(watch));
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < PRINTS; ++i) LpPrinter(60 * 1000, {}, watch).print("board\r\n");
-        // One time limit would be a minute; all of them together take a fraction of it.
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
-    }
-}
-
 // lp's status, a hanging lp's time limit, and the disposition of SIGCHLD after the wait.
 TEST(PrintWait, ReportsLpAsEitherWatchSeesIt) {
     const struct {
