@@ -125,11 +125,14 @@ class TmuxSession {
     bool started() const { return started_; }
     // A fresh directory, the command's working directory, removed with the session.
     const std::string& directory() const { return directory_; }
+    // The server's socket, in directory() unless that is too long a path for one.
+    const std::string& socket() const { return socket_; }
 
   private:
     std::string tmux(std::initializer_list<std::string_view> args);
 
     std::string directory_;
+    std::string socket_directory_;  // when the socket is not in directory_
     std::string socket_;
     bool started_ = false;
     PaneText last_;
