@@ -21,17 +21,24 @@ export CI_LOG="$scratch/log" CI_VERSION="$version"
 # here; `dist` makes such a tarball, `install` a game that gives its version.
 cat >"$scratch/stubs/make" <<'STUB'
 #!/bin/sh
-build=build dest=
+build=build dest= target=
 for arg; do
-    case $arg in BUILD_DIR=*) build=${arg#BUILD_DIR=} ;; DESTDIR=*) dest=${arg#DESTDIR=} ;; esac
+    case $arg in
+    BUILD_DIR=*) build=${arg#BUILD_DIR=} ;;
+    DESTDIR=*) dest=${arg#DESTDIR=} ;;
+    *=*) ;;
+    *) test -n "$target" || target=$arg ;;
+    esac
 done
 printf 'make %s | in %s | %s\n' "$*" "$PWD" "$(cat MADE_BY_DIST 2>/dev/null)" >>"$CI_LOG"
-case " $* " in
-*" dist "*)
+case $target in
+dist)
     mkdir -p "$build/stage/reversi-$CI_VERSION"
     echo "the tarball of make dist" >"$build/stage/reversi-$CI_VERSION/MADE_BY_DIST"
     tar -C "$build/stage" -czf "$build/reversi-$CI_VERSION.tar.gz" "reversi-$CI_VERSION" ;;
-*" install "*)
+install)
+    # Never into the system: only under the scratch root the stage gives.
+    test -n "$dest" || exit 1
     mkdir -p "$dest/usr/local/bin" "$dest/usr/local/share/man/man6"
     printf '#!/bin/sh\necho "reversi %s"\n' "$CI_VERSION" >"$dest/usr/local/bin/reversi"
     chmod 755 "$dest/usr/local/bin/reversi"
