@@ -82,10 +82,14 @@ bool signal_pending(pid_t pid, int signo) {
 // The game, run by a shell of the test's making: it leads the terminal's session, starts
 // the game in a process group of its own in the foreground, and then takes the terminal
 // ('S') or gives it to the game ('G') when told. It ends with the game's status, 128 and
-// the signal's number when a signal ended it.
+// the signal's number when a signal ended it. Started in the background, the game begins
+// behind the shell, as `reversi &` does.
 class PtyGame {
   public:
-    PtyGame() : pipes_ok_(make_pipes()), pty_([this] { run_shell(); }, &COOKED) {
+    explicit PtyGame(bool in_background = false)
+        : in_background_(in_background),
+          pipes_ok_(make_pipes()),
+          pty_([this] { run_shell(); }, &COOKED) {
         close(pid_pipe_[1]);
         close(command_pipe_[0]);
         commands_ = command_pipe_[1];
@@ -153,7 +157,7 @@ class PtyGame {
         const pid_t game = fork();
         if (game == 0) {
             setpgid(0, 0);
-            tcsetpgrp(STDIN_FILENO, getpid());
+            if (!in_background_) tcsetpgrp(STDIN_FILENO, getpid());
             signal(SIGTTOU, SIG_DFL);
             char binary[] = REVERSI_BINARY, term[] = "TERM=xterm", lang[] = "LANG=C.UTF-8",
                  path[] = "PATH=/usr/bin:/bin";
@@ -173,6 +177,7 @@ class PtyGame {
         _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
     }
 
+    bool in_background_;
     int pid_pipe_[2] = {-1, -1}, command_pipe_[2] = {-1, -1};
     bool pipes_ok_;
     PtyDriver pty_;
@@ -363,6 +368,112 @@ TEST(JobControl, AContinueDropsAStopThatWaitsForTheDrawingsEnd) {
     const auto until = SteadyClock::now() + std::chrono::milliseconds(1000);
     while (SteadyClock::now() < until) pty.read_some(50);
     EXPECT_NE(pty.state(), 'T');
+    pty.type("q");
+    EXPECT_EQ(pty.status(), 0);
+}
+
+// Started behind the shell, the game draws nothing and is not stopped for touching the
+// terminal (its modes, its screen); brought to the foreground it draws the whole board
+// and takes keys.
+TEST(JobControl, StartedInTheBackgroundItDrawsNothingUntilFg) {
+    PtyGame pty(true);
+    ASSERT_GT(pty.game(), 0);
+    ASSERT_TRUE(eventually("the game started", [&] {
+        return proc_file(pty.game(), "cmdline").starts_with(REVERSI_BINARY);
+    }));
+    // Long enough for its start and several blinks of the cursor, which would be drawn.
+    const auto until = SteadyClock::now() + std::chrono::milliseconds(1500);
+    while (SteadyClock::now() < until) pty.read_some(50);
+    EXPECT_EQ(pty.output(), "");
+    EXPECT_NE(pty.state(), 'T') << "stopped by the terminal in the call "
+                                << proc_file(pty.game(), "syscall");
+    EXPECT_TRUE(same_modes(pty.modes(), PtyGame::COOKED));
+    pty.tell_shell('G');
+    ASSERT_EQ(kill(pty.game(), SIGCONT), 0);
+    EXPECT_TRUE(pty.read_until(0, {TITLE, PROMPT, COMMAND_BAR}));
+    const std::size_t mark = pty.mark();
+    pty.type("m");
+    EXPECT_TRUE(pty.read_until(mark, {"Possible Moves"}));
+    pty.type("q");
+    EXPECT_EQ(pty.status(), 0);
+}
+
+// Ended while it waits behind the shell, the game ends by the signal and has written
+// nothing on the shell's terminal nor changed its modes.
+TEST(JobControl, StartedInTheBackgroundAnEndingSignalEndsItUntouched) {
+    for (const int signo : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(strsignal(signo));
+        PtyGame pty(true);
+        ASSERT_GT(pty.game(), 0);
+        ASSERT_TRUE(eventually("the game waiting", [&] {
+            return proc_file(pty.game(), "cmdline").starts_with(REVERSI_BINARY) &&
+                   pty.state() == 'S';
+        }));
+        ASSERT_EQ(kill(pty.game(), signo), 0);
+        EXPECT_EQ(pty.status(), 128 + signo);
+        EXPECT_EQ(pty.output(), "");
+        EXPECT_TRUE(same_modes(pty.modes(), PtyGame::COOKED));
+    }
+}
+
+// The terminal given back to the game with no continue (a helper's tcsetpgrp, not a
+// shell's fg): the game finds itself in the foreground, draws the board again, takes its
+// modes back, and keys act.
+TEST(JobControl, TheForegroundHandedBackWithoutAContinueBringsTheBoardBack) {
+    PtyGame pty;
+    ASSERT_GT(pty.game(), 0);
+    ASSERT_TRUE(pty.read_until(0, {PROMPT, COMMAND_BAR}));
+    const termios game_modes = pty.modes();
+    send_to_background(pty);
+    const std::size_t mark = pty.mark();
+    pty.tell_shell('G');
+    EXPECT_TRUE(pty.read_until(mark, {TITLE, PROMPT, COMMAND_BAR}));
+    EXPECT_TRUE(modes_become(pty, game_modes));
+    const std::size_t keys = pty.mark();
+    pty.type("m");
+    EXPECT_TRUE(pty.read_until(keys, {"Possible Moves"}));
+    pty.type("q");
+    EXPECT_EQ(pty.status(), 0);
+}
+
+// Whether `bytes` end inside an escape sequence: an ESC whose sequence has not reached
+// its final byte (for CSI, one from @ to ~ after the parameters).
+bool ends_inside_a_sequence(std::string_view bytes) {
+    const std::size_t esc = bytes.rfind('\x1b');
+    if (esc == std::string_view::npos) return false;
+    const std::string_view sequence = bytes.substr(esc + 1);
+    if (sequence.empty()) return true;
+    if (sequence[0] != '[') return false;
+    for (const char ch : sequence.substr(1))
+        if (ch >= '@' && ch <= '~') return false;
+    return true;
+}
+
+// A stop that comes while a frame is half written (the terminal takes nothing more) is
+// taken once the frame is whole: the screen is left after its last row, never inside a
+// cut escape sequence.
+TEST(JobControl, AStopDuringADrawingLeavesTheScreenAfterAWholeFrame) {
+    PtyGame pty;
+    ASSERT_GT(pty.game(), 0);
+    ASSERT_TRUE(pty.read_until(0, {PROMPT, COMMAND_BAR}));
+    const std::size_t mark = pty.mark();
+    ASSERT_TRUE(fill_terminal(pty));
+    ASSERT_EQ(kill(pty.game(), SIGTSTP), 0);
+    ASSERT_TRUE(eventually("the stop taken", [&] { return !signal_pending(pty.game(), SIGTSTP); }));
+    ASSERT_TRUE(pty.read_until(mark, {LEAVE_SCREEN}));
+    ASSERT_TRUE(state_becomes(pty, 'T'));
+    const std::string_view out = pty.output(mark);
+    const std::size_t left = out.find(LEAVE_SCREEN);
+    const std::string_view before = out.substr(0, left);
+    EXPECT_FALSE(ends_inside_a_sequence(before))
+        << testing::PrintToString(before.substr(before.size() < 40 ? 0 : before.size() - 40));
+    // The frame the stop came in reached its command bar, the last row drawn.
+    const std::size_t frame = before.rfind(CLEAR);
+    ASSERT_NE(frame, std::string_view::npos);
+    EXPECT_NE(before.find(COMMAND_BAR, frame), std::string_view::npos)
+        << testing::PrintToString(before.substr(frame));
+    pty.set_modes(PtyGame::COOKED);
+    ASSERT_EQ(kill(pty.game(), SIGCONT), 0);
     pty.type("q");
     EXPECT_EQ(pty.status(), 0);
 }

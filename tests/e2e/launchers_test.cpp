@@ -181,7 +181,9 @@ TEST(Launchers, AnEndingSignalEndsTheScriptThatRanTheGame) {
             EXPECT_EQ(pane.row(pane.find("status=") + 1), "status=130") << pane.dump();
             EXPECT_EQ(pane.find("next"), 0) << pane.dump();
         } else {
-            EXPECT_GT(pane.find(c.report), 0) << pane.dump();
+            // The report names the script by its path, so it may wrap at any point.
+            const PaneText lines = tmux.capture_lines();
+            EXPECT_GT(lines.find(c.report), 0) << lines.dump();
         }
         EXPECT_TRUE(given_back(tmux));
     }

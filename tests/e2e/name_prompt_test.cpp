@@ -76,5 +76,51 @@ TEST(NamePrompt, TenMegabytesTypedOrPastedAreTakenWithinSeconds) {
     }
 }
 
+// A megabyte pasted into the name prompt is drawn once per batch of keys, not once per
+// key: what the game writes to the terminal meanwhile stays within a few redrawings of
+// the field, where a drawing per key would write the field again for each of the
+// characters that scroll it (well over a hundred, each some 140 bytes).
+TEST(NamePrompt, AMegabytePastedIsDrawnInAFewBatches) {
+    GameDirectory dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::string letters;
+    for (int i = 0; i < 1'000'000; ++i) letters += static_cast<char>('a' + i % 26);
+    char binary[] = REVERSI_BINARY, term[] = "TERM=xterm", lang[] = "LANG=C.UTF-8",
+         path[] = "PATH=/usr/bin:/bin";
+    char* argv[] = {binary, nullptr};
+    char* envp[] = {term, lang, path, nullptr};
+    PtyDriver pty([&] { execve(binary, argv, envp); });
+    ASSERT_TRUE(pty.read_until(0, {"Command Letter"}));
+    pty.type("s");
+    ASSERT_TRUE(pty.read_until(0, {"Save Filename?"}));
+    // The name starts with the directory, typed before the paste.
+    const std::string prefix = dir.path() + "/";
+    ASSERT_EQ(prefix.find('.'), std::string::npos) << "the name would get no extension";
+    pty.type(prefix);
+    const std::size_t shown = pty.mark();
+    ASSERT_TRUE(pty.read_until(shown, {"/"}));
+    pty.read_some(100);
+    const std::size_t mark = pty.mark();
+    pty.type("\x1B[200~" + letters + "\x1B[201~", std::chrono::seconds(60));
+    // Whatever the paste made the game write, until it has read all of it.
+    ASSERT_TRUE(eventually(
+        "the paste read",
+        [&] {
+            pty.read_some(10);
+            return pty.unread_input() == 0;
+        },
+        std::chrono::seconds(60)));
+    pty.read_some(100);
+    const std::size_t before_enter = pty.output(mark).size();
+    const std::string name = prefix + letters.substr(0, 255 - prefix.size()) + ".BRD";
+    pty.type("\r");
+    ASSERT_TRUE(eventually(
+        "the game saved", [&] { return pty.read_some(10) && std::filesystem::exists(name); },
+        std::chrono::seconds(60)));
+    EXPECT_LT(before_enter, 8192U) << "bytes written while the paste was taken";
+    pty.type("q");
+    EXPECT_EQ(shell_status(pty.wait_status()), 0);
+}
+
 }  // namespace
 }  // namespace e2e

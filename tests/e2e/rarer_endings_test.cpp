@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "e2e/tmux_harness.h"
@@ -57,6 +58,37 @@ TEST(RarerEndings, KeysTypedWhileTooSmallDoNothing) {
     ASSERT_TRUE(
         tmux.wait_for("the cursor on 2A", [](const PaneText& p) { return cursor_on(p, 1, 0); }));
     EXPECT_FALSE(game_exit(tmux.last()).has_value());
+}
+
+// The same at the name prompt: letters, Backspace and Enter typed while the notice shows
+// neither type nor save, and the prompt comes back as it stood, still taking the name.
+TEST(RarerEndings, KeysTypedAtTheNamePromptWhileTooSmallDoNothing) {
+    E2E_NEEDS_TMUX();
+    TmuxSession tmux(game_command());
+    ASSERT_TRUE(tmux.wait_for("the prompt", at_prompt));
+    tmux.send_keys({"s"});
+    tmux.send_text("ab");
+    ASSERT_TRUE(tmux.wait_for("the name typed so far",
+                              [](const PaneText& p) { return save_prompt_shows(p, "ab"); }));
+    tmux.resize(70, 20);
+    ASSERT_TRUE(tmux.wait_for("the notice", [](const PaneText& p) {
+        return p.find("too small") != 0 && p.find("║") == 0;
+    }));
+    tmux.send_text("xyz");
+    tmux.send_keys({"BSpace", "BSpace", "BSpace", "Enter"});
+    const std::string tty = tmux.query("#{pane_tty}");
+    ASSERT_TRUE(eventually("the keys read", [&] { return unread_input(tty) == 0; }));
+    tmux.resize(80, 25);
+    ASSERT_TRUE(tmux.wait_for("the prompt as it stood",
+                              [](const PaneText& p) { return save_prompt_shows(p, "ab"); }));
+    const std::string dir = tmux.directory();
+    for (const char* name : {"ab.BRD", "abxyz.BRD", "abx.BRD", "a.BRD", ".BRD"})
+        EXPECT_FALSE(std::filesystem::exists(dir + "/" + name)) << name;
+    tmux.send_text("c");
+    tmux.send_keys({"Enter"});
+    EXPECT_TRUE(eventually("the game saved as abc", [&] {
+        return std::filesystem::exists(dir + "/abc.BRD");
+    })) << tmux.capture().dump();
 }
 
 // A fault that comes while the game is ending on a Ctrl-C ends it by the fault's own

@@ -9,8 +9,11 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -97,26 +100,48 @@ TEST(Interrupted, KilledWhileSavingLeavesAWholeGameAndNothingElse) {
     }
 }
 
-// An lp that starts a child of its own, writes both numbers down (the file `pid` last)
-// and waits for ever.
+// The fake lps below write down what the test needs with the shell's own commands only
+// (each number in one write, so a whole line is the whole number) and before anything
+// else: the game's time limit for lp runs from the start, and on a loaded machine every
+// program lp started first would eat into it before the test could see lp at all.
+
+// An lp that writes its number, starts a child of its own, writes the child's number and
+// waits for ever.
 const char HANGING_LP[] =
     "#!/bin/sh\n"
-    "d=\"$(dirname \"$0\")\"\n"
+    "d=\"${0%/*}\"\n"
+    "echo $$ > \"$d/pid\"\n"
     "sleep 300 & echo $! > \"$d/child\"\n"
-    "echo $$ > \"$d/pid.new\"; mv \"$d/pid.new\" \"$d/pid\"\n"
     "wait\n";
 
 // An lp that talks to the terminal itself, as one asking for a password does: it writes
 // to /dev/tty and reads an answer from it, notes whether it could (the file `tty`), and
-// then takes the printout and finishes well.
+// then takes the printout and finishes well, its number written last.
 const char TALKING_LP[] =
     "#!/bin/sh\n"
-    "d=\"$(dirname \"$0\")\"\n"
+    "d=\"${0%/*}\"\n"
     "if printf 'lp: Password for printing: ' >/dev/tty; then echo opened >\"$d/tty\";\n"
     "else echo refused >\"$d/tty\"; fi\n"
     "read -r answer </dev/tty\n"
-    "cat >/dev/null\n"
-    "echo $$ > \"$d/pid.new\"; mv \"$d/pid.new\" \"$d/pid\"\n";
+    "while read -r line; do :; done\n"
+    "echo $$ > \"$d/pid\"\n";
+
+// The number in a file the fake lp wrote, once its line is whole; -1 before.
+pid_t written_number(const fs::path& file) {
+    const std::string text = read_file(file);
+    if (text.empty() || text.back() != '\n') return -1;
+    return std::stoi(text);
+}
+
+// The parent of a running process, or -1.
+pid_t parent_of(pid_t pid) {
+    const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t paren = stat.rfind(')');
+    if (paren == std::string::npos) return -1;
+    int parent = -1;
+    std::sscanf(stat.c_str() + paren + 2, "%*c %d", &parent);
+    return parent;
+}
 
 // One of the fake lp's processes, held by a descriptor of its own (a pidfd) from when
 // its number is first read and found to be that process, so that no later signal or
@@ -130,18 +155,15 @@ class HeldProcess {
     HeldProcess(const HeldProcess&) = delete;
     HeldProcess& operator=(const HeldProcess&) = delete;
 
-    // Holds `pid` when its command line starts with `command`.
-    bool hold(pid_t pid, std::string_view command) {
+    // Holds `pid` when `is_ours` says the process of that number is the one meant.
+    bool hold(pid_t pid, const std::function<bool(pid_t)>& is_ours) {
         if (fd_ >= 0) return true;
         if (pid <= 0) return false;
         const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
         if (fd < 0) return false;
-        // Read after the descriptor was taken, and checked while it is still alive: then
-        // the number still names the process the descriptor holds.
-        const bool ours =
-            read_file("/proc/" + std::to_string(pid) + "/cmdline").starts_with(command) &&
-            running_fd(fd);
-        if (!ours) {
+        // Looked at after the descriptor was taken, and checked while it is still alive:
+        // then the number still names the process the descriptor holds.
+        if (!is_ours(pid) || !running_fd(fd)) {
             close(fd);
             return false;
         }
@@ -182,12 +204,22 @@ class HangingLp {
     HangingLp& operator=(const HangingLp&) = delete;
 
     static std::string path_prefix() { return "PATH=\"$PWD/bin:$PATH\""; }
-    // Once lp has written its number, last; its processes are held from then on.
+    // Once lp has written its number; it is held from then on.
     bool started() {
-        if (!fs::exists(bin_ / "pid")) return false;
-        lp_.hold(number("pid"), "/bin/sh");
-        if (fs::exists(bin_ / "child")) child_.hold(number("child"), std::string("sleep\0", 6));
+        const pid_t pid = written_number(bin_ / "pid");
+        if (pid <= 0) return false;
+        lp_.hold(pid, [&](pid_t p) {
+            return read_file("/proc/" + std::to_string(p) + "/cmdline").starts_with("/bin/sh");
+        });
         return true;
+    }
+    // Once lp and its child are both held: the child is lp's own (before or after it
+    // became `sleep`) while its parent is lp.
+    bool started_with_child() {
+        if (!started() || !lp_.held()) return false;
+        const pid_t lp = written_number(bin_ / "pid");
+        child_.hold(written_number(bin_ / "child"), [&](pid_t p) { return parent_of(p) == lp; });
+        return child_.held();
     }
     std::string tty() const { return read_file(bin_ / "tty"); }
     testing::AssertionResult all_ended() const {
@@ -196,23 +228,32 @@ class HangingLp {
         if (child_.held()) return eventually("lp's child ended", [&] { return !child_.running(); });
         return testing::AssertionSuccess();
     }
-    // Which of the game, lp and lp's child are still running, for a failure message.
+    // Which of the game, lp and lp's child are still running, and what lp wrote down,
+    // for a failure message.
     std::string running(pid_t game) const {
         const auto yes = [](bool r) { return r ? "running" : "ended"; };
+        const auto written = [&](const char* name) {
+            const std::string text = read_file(bin_ / name);
+            return text.empty() ? std::string("nothing") : testing::PrintToString(text);
+        };
         return std::string("the game ") + (game > 0 ? yes(!process_ended(game)) : "unknown") +
                ", lp " + (lp_.held() ? yes(lp_.running()) : "never seen") + ", its child " +
-               (child_.held() ? yes(child_.running()) : "never seen");
+               (child_.held() ? yes(child_.running()) : "never seen") + "; lp wrote pid " +
+               written("pid") + ", child " + written("child") + ", tty " + written("tty");
     }
 
   private:
-    pid_t number(const char* name) const {
-        const std::string text = read_file(bin_ / name);
-        return text.empty() ? -1 : std::stoi(text);
-    }
-
     fs::path bin_;
     HeldProcess lp_, child_;
 };
+
+// What the pane shows, and how long since `since`, for a failure message.
+std::string seen(TmuxSession& tmux, std::chrono::steady_clock::time_point since) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - since);
+    return std::to_string(ms.count()) + " ms after the print began; the pane shows:\n" +
+           tmux.capture().dump();
+}
 
 TEST(Interrupted, AHangingLpAndItsChildAreGoneAfterPrinterError) {
     E2E_NEEDS_TMUX();
@@ -220,8 +261,14 @@ TEST(Interrupted, AHangingLpAndItsChildAreGoneAfterPrinterError) {
     HangingLp lp(tmux);
     const pid_t game = tmux.wait_for_process(REVERSI_BINARY);
     ASSERT_TRUE(tmux.wait_for("the prompt", at_prompt));
+    const auto printed = std::chrono::steady_clock::now();
     tmux.send_keys({"p"});
-    ASSERT_TRUE(eventually("lp started", [&] { return lp.started(); }));
+    // Both must be seen before the printer's own timeout kills them; "Printer Error"
+    // already on the pane says the timeout came first.
+    ASSERT_TRUE(eventually(
+        "lp and its child started", [&] { return lp.started_with_child(); },
+        std::chrono::milliseconds(LP_TIMEOUT_MS) + DEFAULT_TIMEOUT))
+        << lp.running(game) << ", " << seen(tmux, printed);
     // The printer's own timeout first, then as long as any wait here.
     ASSERT_TRUE(tmux.wait_for(
         "Printer Error",
@@ -230,24 +277,33 @@ TEST(Interrupted, AHangingLpAndItsChildAreGoneAfterPrinterError) {
         << lp.running(game);
     EXPECT_TRUE(lp.all_ended()) << lp.running(game);
     tmux.send_keys({"q"});
-    ASSERT_TRUE(tmux.wait_for("the game's end", has_game_exit));
+    ASSERT_TRUE(tmux.wait_for("the game's end", has_game_exit)) << lp.running(game);
     EXPECT_EQ(game_exit(tmux.last())->status, 0);
+}
+
+// The cursor drawn on square 1B and gone from 1A: the key typed during the print acted.
+bool cursor_on_1b(const PaneText& p) {
+    return square(p, 0, 1) == "██" && square(p, 0, 0) == "  ";
 }
 
 TEST(Interrupted, AnLpThatTalksToTheTerminalNeitherReachesTheScreenNorTakesKeys) {
     E2E_NEEDS_TMUX();
     TmuxSession tmux(game_command(HangingLp::path_prefix()));
     HangingLp lp(tmux, TALKING_LP);
+    const pid_t game = tmux.wait_for_process(REVERSI_BINARY);
     ASSERT_TRUE(tmux.wait_for("the prompt", at_prompt));
     const PaneText before = tmux.capture();
+    const auto printed = std::chrono::steady_clock::now();
     tmux.send_keys({"p"});
-    ASSERT_TRUE(eventually("lp finished", [&] { return lp.started(); }));
+    ASSERT_TRUE(eventually(
+        "lp finished", [&] { return lp.started(); },
+        std::chrono::milliseconds(LP_TIMEOUT_MS) + DEFAULT_TIMEOUT))
+        << lp.running(game) << ", " << seen(tmux, printed);
     EXPECT_EQ(lp.tty(), "refused\n");
-    // The cursor's move is drawn after anything lp wrote, so the pane shows both.
+    // The cursor's move is drawn after anything lp wrote, so the pane shows both; the
+    // cursor blinks, so the wait is for a moment it shows.
     tmux.send_keys({"Right"});
-    ASSERT_TRUE(tmux.wait_for("the cursor on 1B", [](const PaneText& p) {
-        return square(p, 0, 1) == "██" || square(p, 0, 1) == "  ";
-    }));
+    ASSERT_TRUE(tmux.wait_for("the cursor on 1B", cursor_on_1b)) << lp.running(game);
     const PaneText after = tmux.last();
     for (int row = 1; row <= 25; ++row) {
         if (row == 5) continue;  // the cursor's row
@@ -269,7 +325,7 @@ TEST(Interrupted, AnEndingSignalWhileLpHangsEndsTheGameAtOnce) {
         ASSERT_GT(game, 0);
         ASSERT_TRUE(tmux.wait_for("the prompt", at_prompt));
         tmux.send_keys({"p"});
-        ASSERT_TRUE(eventually("lp started", [&] { return lp.started(); }));
+        ASSERT_TRUE(eventually("lp started", [&] { return lp.started_with_child(); }));
         ASSERT_EQ(kill(game, signo), 0);
         // Sooner than the printer's own timeout, which would end the wait anyway.
         ASSERT_TRUE(tmux.wait_for("the game's end", has_game_exit,

@@ -45,8 +45,7 @@ void ShellPane::run(std::string_view line) {
 }
 
 std::string ShellPane::session_tmux(const std::string& args) {
-    const std::string command =
-        "tmux -S " + shell_quote(tmux_.directory() + "/tmux.sock") + " " + args + " 2>&1";
+    const std::string command = "tmux -S " + shell_quote(tmux_.socket()) + " " + args + " 2>&1";
     std::string out;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[4096];

@@ -166,6 +166,15 @@ TmuxSession::TmuxSession(const std::string& shell_command, const TmuxOptions& op
     }
     directory_ = dir_template;
     socket_ = directory_ + "/tmux.sock";
+    // A socket's path has room for about a hundred bytes: under a long temporary folder
+    // the socket goes in a short folder of its own.
+    if (socket_.size() >= 100) {
+        std::string short_template = "/tmp/reversi-tmux-XXXXXX";
+        if (mkdtemp(short_template.data()) != nullptr) {
+            socket_directory_ = short_template;
+            socket_ = socket_directory_ + "/tmux.sock";
+        }
+    }
     const std::string config = directory_ + "/tmux.conf";
     std::ofstream(config) << "set -g status off\n"
                              "set -g default-shell /bin/sh\n"
@@ -194,6 +203,7 @@ TmuxSession::~TmuxSession() {
     tmux({"kill-server"});
     std::error_code ignored;
     std::filesystem::remove_all(directory_, ignored);
+    if (!socket_directory_.empty()) std::filesystem::remove_all(socket_directory_, ignored);
 }
 
 std::string TmuxSession::tmux(std::initializer_list<std::string_view> args) {
@@ -239,6 +249,10 @@ void TmuxSession::hang_up() {
 
 PaneText TmuxSession::capture() {
     return PaneText(tmux({"capture-pane", "-p", "-t", SESSION}));
+}
+
+PaneText TmuxSession::capture_lines() {
+    return PaneText(tmux({"capture-pane", "-p", "-J", "-t", SESSION}));
 }
 
 std::string TmuxSession::capture_with_escapes() {

@@ -109,6 +109,9 @@ class TmuxSession {
     void hang_up();
 
     PaneText capture();
+    // The pane's lines as written, each line a long one wrapped over several rows joined
+    // into one row: what a program printed, whatever the width cuts it at.
+    PaneText capture_lines();
     // The pane with its cells' attributes and character sets as escape sequences.
     std::string capture_with_escapes();
     // Captures the pane until `ready` holds; on failure the message names `what` and shows
@@ -129,11 +132,14 @@ class TmuxSession {
     bool started() const { return started_; }
     // A fresh directory, the command's working directory, removed with the session.
     const std::string& directory() const { return directory_; }
+    // The server's socket, in directory() unless that is too long a path for one.
+    const std::string& socket() const { return socket_; }
 
   private:
     std::string tmux(std::initializer_list<std::string_view> args);
 
     std::string directory_;
+    std::string socket_directory_;  // when the socket is not in directory_
     std::string socket_;
     bool started_ = false;
     PaneText last_;

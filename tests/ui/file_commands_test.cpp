@@ -266,6 +266,39 @@ TEST(LoadCommand, AFileOfAnyLengthLoadsWhenItsStartHoldsTheValues) {
     }
 }
 
+// Load reads at most SAVED_GAME_READ_LIMIT bytes: 64 values whose last separator is the
+// last byte it reads load, one byte later they are cut and refused, and so are values
+// that start past it; the rest of the game follows them in every case.
+TEST(LoadCommand, ValuesThatEndAtTheReadLimitLoadAndOneBytePastAreRefused) {
+    const Board middle = board_from(MIDDLE_GAME);
+    const std::string game = saved_game_bytes(middle, {});
+    constexpr std::size_t CELLS_TEXT = 2 * 64;  // "v," for each cell
+    const struct {
+        const char* name;
+        std::size_t blanks;  // before the values
+        bool loads;
+    } cases[] = {
+        {"the last comma the last byte read", SAVED_GAME_READ_LIMIT - CELLS_TEXT, true},
+        {"the last comma one byte past", SAVED_GAME_READ_LIMIT - CELLS_TEXT + 1, false},
+        {"the values starting at the limit", SAVED_GAME_READ_LIMIT, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        dir.write("EDGE.BRD", std::string(c.blanks, ' ') + game);
+        PosixFiles files(dir.path().string());
+        ScriptedGame s({.files = &files});
+        s.run("lEDGE<enter>");
+        if (c.loads) {
+            EXPECT_EQ(picture_of(s.game.position.board), picture_of(middle));
+            EXPECT_EQ(s.sc.row(STATUS_ROW), BLANK_ROW);
+        } else {
+            EXPECT_EQ(picture_of(s.game.position.board), picture_of(board_from(start_picture())));
+            EXPECT_EQ(s.sc.row(STATUS_ROW), BAD_FILE_ROW);
+        }
+    }
+}
+
 TEST(LoadCommand, FailureMessageGoesAfterTheNextAcceptedKey) {
     ScriptedGame s;
     s.run("lMISSING<enter><right>");

@@ -108,6 +108,50 @@ TEST(NamePrompt, BackspaceAndDeleteInTheMiddleCloseTheGap) {
     }
 }
 
+// Each of the two keys on its own, so that one taking the other's character shows:
+// Backspace takes the character before the caret, which moves back onto its cell;
+// Delete takes the one under it, and the caret stays.
+TEST(NamePrompt, BackspaceAndDeleteEachTakeTheirOwnCharacter) {
+    const struct {
+        const char* key;
+        TextKeyKind kind;
+        int erased;       // which character goes, counted from 0
+        int caret_after;  // the characters before the caret afterwards
+    } cases[] = {
+        {"<bs>", TextKeyKind::backspace, 2, 2},
+        {"<del>", TextKeyKind::delete_key, 3, 3},
+    };
+    for (const int length : {6, 150}) {
+        const int caret = length == 6 ? 3 : 70;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.key) + " in a name of " + std::to_string(length));
+            const std::string name = name_of(length);
+            std::string keys = "s" + name + "<home>";
+            for (int i = 0; i < caret; ++i) keys += "<right>";
+            keys += c.key;
+            std::string edited = name;
+            const int erased = c.erased + caret - 3;
+            edited.erase(static_cast<std::size_t>(erased), 1);
+            const std::string want = edited.substr(0, FIELD_CELLS);
+            ScriptedGame typing;
+            typing.run(keys);
+            EXPECT_EQ(field(typing), want + std::string(FIELD_CELLS - want.size(), ' '));
+            ScriptedGame saving;
+            saving.run(keys + "<enter>");
+            ASSERT_EQ(saving.sc.files.files.size(), 1u);
+            EXPECT_EQ(saving.sc.files.files.begin()->first, edited + ".BRD");
+            TextScreen screen;
+            LineEditor editor(255);
+            for (const char ch : name) editor.apply({TextKeyKind::text, std::string(1, ch)});
+            editor.apply({TextKeyKind::home, {}});
+            for (int i = 0; i < caret; ++i) editor.apply({TextKeyKind::right, {}});
+            editor.apply({c.kind, {}});
+            editor.show(screen, PROMPT_FIELD);
+            EXPECT_EQ(screen.caret(), cell_point(c.caret_after + caret - 3));
+        }
+    }
+}
+
 // A verdict is written without being marked for erasing; a Load that succeeds erases it
 // as a restart does, and nothing else has to.
 TEST(NamePrompt, ALoadErasesAVerdictOnTheMessageRow) {

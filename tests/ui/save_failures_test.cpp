@@ -141,6 +141,33 @@ TEST(SaveFailures, FullDiskOnASmallTmpfs) {
     expect_saves_fail(files, full, {"GAME", "NEW"});
 }
 
+// Where the system can reserve room, a disk too full for the new game refuses a save in
+// place before it changes anything. The earlier file (a second name makes it be written
+// in place) is empty, so that the new game needs room the disk does not have; it keeps
+// its bytes and its time of change, which a write undone afterwards would have moved.
+TEST(SaveFailures, AFullDiskRefusesASaveInPlaceBeforeItChangesAnything) {
+#ifdef REVERSI_POSIX_ONLY
+    GTEST_SKIP() << "the POSIX-only build reserves no room first";
+#endif
+    TempDir dir;
+    const fs::path full = dir.path() / "full";
+    SmallTmpfs tmpfs(full);
+    if (tmpfs.problem()) GTEST_SKIP() << *tmpfs.problem();
+    const fs::path game = full / "GAME.BRD";
+    { std::ofstream(game, std::ios::binary) << ""; }
+    ASSERT_EQ(::link(game.c_str(), (full / "LINKED.BRD").c_str()), 0);
+    const timespec long_ago[2] = {{946684800, 0}, {946684800, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, game.c_str(), long_ago, 0), 0);
+    ASSERT_TRUE(fill_up(full / "FILLER")) << "the tmpfs never filled";
+    PosixFiles files(full.string());
+    EXPECT_FALSE(files.replace_file("GAME.BRD", earlier_save()).ok);
+    struct stat after {};
+    ASSERT_EQ(::stat(game.c_str(), &after), 0);
+    EXPECT_EQ(after.st_size, 0);
+    EXPECT_EQ(after.st_mtim.tv_sec, long_ago[1].tv_sec) << "the file was written and undone";
+    EXPECT_EQ(after.st_nlink, 2U);
+}
+
 // Write calls that fail the way a full disk does: at once, after part of the bytes, or
 // by writing nothing.
 ssize_t no_space(int, const void*, std::size_t) {

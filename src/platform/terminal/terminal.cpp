@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -456,6 +457,22 @@ void CursesTerminal::give_back_leaving_screen() {
     terminal_signals::release_ending();
 }
 
+// How often a game started in the background looks whether it has the terminal yet.
+constexpr int FOREGROUND_CHECK_MS = 200;
+
+// Started in the background (`reversi &`), the game leaves the terminal alone until its
+// process group has it (a shell's fg, or any hand-over): setting the modes from behind
+// the shell would stop the game, and drawing would write over the shell's lines. The
+// first ending signal meanwhile, or 0.
+int wait_for_the_foreground() {
+    while (terminal_signals::foreground() == Foreground::other) {
+        if (const int signo = terminal_signals::ending_signal(); signo != 0) return signo;
+        pollfd wake{terminal_signals::wake_fd(), POLLIN, 0};
+        if (::poll(&wake, 1, FOREGROUND_CHECK_MS) > 0) terminal_signals::drain_wake();
+    }
+    return terminal_signals::ending_signal();
+}
+
 }  // namespace
 
 bool Terminal::ending_requested() {
@@ -490,6 +507,10 @@ OpenedTerminal open_terminal(TextScreen& screen) {
     // Caught before ncurses starts, so that it leaves these signals to us.
     if (!terminal_signals::install())
         return {nullptr, std::string("cannot create a pipe: ") + std::strerror(errno)};
+    if (const int signo = wait_for_the_foreground(); signo != 0) {
+        terminal_signals::uninstall();
+        terminal_signals::end_by_signal(signo);
+    }
     // The library needs a descriptor to read the type's entry again; without one it would
     // fail without saying why.
     if (const int shortage = system_shortage(0); shortage != 0) {

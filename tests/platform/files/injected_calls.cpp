@@ -15,12 +15,14 @@ namespace injected {
 int unnamed_open_error = 0;
 int rename_error = 0;
 int link_error = 0;
+void (*after_rename)() = nullptr;
 std::vector<std::string> exclusive_creates;
 
 void reset() {
     unnamed_open_error = 0;
     rename_error = 0;
     link_error = 0;
+    after_rename = nullptr;
     exclusive_creates.clear();
 }
 
@@ -49,7 +51,10 @@ extern "C" int renameat(int old_dir, const char* old_path, int new_dir,
         errno = injected::rename_error;
         return -1;
     }
-    return static_cast<int>(::syscall(SYS_renameat2, old_dir, old_path, new_dir, new_path, 0));
+    const int renamed =
+        static_cast<int>(::syscall(SYS_renameat2, old_dir, old_path, new_dir, new_path, 0));
+    if (renamed == 0 && injected::after_rename != nullptr) injected::after_rename();
+    return renamed;
 }
 
 extern "C" int linkat(int old_dir, const char* old_path, int new_dir, const char* new_path,

@@ -14,6 +14,9 @@ extern int unnamed_open_error;
 // errno for every rename, and for every link that gives a file its name; 0 lets it through.
 extern int rename_error;
 extern int link_error;
+// Called after each rename that went through, in whichever process made it; nothing
+// when null. Only what is safe after a fork.
+extern void (*after_rename)();
 // The names opened with O_CREAT | O_EXCL (named temporaries), in order.
 extern std::vector<std::string> exclusive_creates;
 

@@ -296,10 +296,14 @@ const TargetCase TARGET_CASES[] = {
          const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
          sockaddr_un address{};
          address.sun_family = AF_UNIX;
-         const std::string path = (s.games / "GAME.BRD").string();
-         if (path.size() >= sizeof address.sun_path) return Made("path too long for a socket");
+         // Named through the directory's descriptor: a socket's path has room for about a
+         // hundred bytes, which a long temporary folder would outgrow.
+         const int dir = open(s.games.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+         const std::string path = "/proc/self/fd/" + std::to_string(dir) + "/GAME.BRD";
          std::strcpy(address.sun_path, path.c_str());
-         const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+         const bool bound =
+             dir >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+         if (dir >= 0) close(dir);
          close(fd);
          return bound ? MADE : Made("cannot bind a socket");
      },

@@ -2,10 +2,13 @@
 // file system without them, a final rename or link that fails, and a file carrying an
 // access list or another attribute that a new file would lack.
 #include <errno.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <iostream>
@@ -183,6 +186,51 @@ TEST(SaveOnTheSystem, AFileWithAnAccessListOrAttributeIsWrittenInPlace) {
         kept.resize(static_cast<std::size_t>(n));
         EXPECT_EQ(kept, c.value);
     }
+}
+
+// The process that renames the new game over the old one and what reports on it, for
+// the rename's hook: it runs in the child that makes the rename.
+pid_t saving_test = 0;
+int rename_report = -1;
+
+// The child says which process and group it is, and is killed at once after its rename,
+// before it can tell the game how the rename went.
+void report_and_die() {
+    if (getpid() == saving_test) return;
+    const pid_t ids[2] = {getpid(), getpgid(0)};
+    if (write(rename_report, ids, sizeof ids) != sizeof ids) {
+    }
+    raise(SIGKILL);
+}
+
+// The rename over the earlier game is made by a child in a process group of its own (a
+// signal to the game's group cannot cut it short), and a child killed after the rename
+// has still saved the game: the save is reported as the success it is, and the file is
+// the new game.
+TEST(SaveOnTheSystem, TheRenameRunsInAGroupOfItsOwnAndAKillAfterItIsNoFailure) {
+    if (POSIX_ONLY) GTEST_SKIP() << "the POSIX-only build renames a named temporary itself";
+    const Injecting injecting;
+    int report[2];
+    ASSERT_EQ(pipe2(report, O_CLOEXEC | O_NONBLOCK), 0);
+    saving_test = getpid();
+    rename_report = report[1];
+    injected::after_rename = report_and_die;
+    TempDir dir;
+    dir.write("GAME.BRD", EARLIER);
+    PosixFiles files(dir.path().string());
+    const IoResult saved = files.replace_file("GAME.BRD", NEW_GAME);
+    injected::reset();
+    pid_t ids[2] = {0, 0};
+    const bool reported = read(report[0], ids, sizeof ids) == sizeof ids;
+    close(report[0]);
+    close(report[1]);
+    ASSERT_TRUE(reported) << "no child renamed the file";
+    EXPECT_NE(ids[0], getpid());
+    EXPECT_EQ(ids[1], ids[0]) << "the child leads a group of its own";
+    EXPECT_NE(ids[1], getpgid(0));
+    EXPECT_TRUE(saved.ok) << saved.reason;
+    EXPECT_EQ(dir.read("GAME.BRD"), NEW_GAME);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"GAME.BRD"});
 }
 
 }  // namespace
