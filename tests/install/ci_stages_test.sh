@@ -3,7 +3,7 @@
 # (make and ldd stand-ins log them, in a copy of the CI script): `portable` builds and
 # tests the POSIX-only variant with libc++, and `tarball` makes the release tarball with
 # `make dist` and builds, tests and installs the very tarball it made, unpacked outside
-# the tree.
+# the tree, with the Makefile and then with plain CMake and ctest.
 set -u
 src=$1
 unset MAKEFLAGS MFLAGS MAKELEVEL JOBS DEB_BUILD_OPTIONS BUILD_DIR CMAKE_FLAGS CTEST_ARGS
@@ -35,6 +35,7 @@ case $target in
 dist)
     mkdir -p "$build/stage/reversi-$CI_VERSION"
     echo "the tarball of make dist" >"$build/stage/reversi-$CI_VERSION/MADE_BY_DIST"
+    cp CMakeLists.txt "$build/stage/reversi-$CI_VERSION/"
     tar -C "$build/stage" -czf "$build/reversi-$CI_VERSION.tar.gz" "reversi-$CI_VERSION" ;;
 install)
     # Never into the system: only under the scratch root the stage gives.
@@ -45,8 +46,28 @@ install)
     : >"$dest/usr/local/share/man/man6/reversi.6" ;;
 esac
 STUB
+# cmake and ctest: one line each, as make's; configure says what a build root without
+# tmux hears, ctest that the tmux tests were skipped, the install lays out the game and NEWS.
+cat >"$scratch/stubs/cmake" <<'STUB'
+#!/bin/sh
+printf 'cmake %s | in %s | %s\n' "$*" "$PWD" "$(cat MADE_BY_DIST 2>/dev/null)" >>"$CI_LOG"
+case $1 in
+-S) command -v tmux >/dev/null || echo "-- tmux not found: the end-to-end tests that run in it will be skipped" ;;
+--install)
+    test -n "${DESTDIR:-}" || exit 1
+    mkdir -p "$DESTDIR/usr/bin" "$DESTDIR/usr/share/doc/reversi"
+    printf '#!/bin/sh\necho "reversi %s"\n' "$CI_VERSION" >"$DESTDIR/usr/bin/reversi"
+    chmod 755 "$DESTDIR/usr/bin/reversi"
+    : >"$DESTDIR/usr/share/doc/reversi/NEWS" ;;
+esac
+STUB
+cat >"$scratch/stubs/ctest" <<'STUB'
+#!/bin/sh
+printf 'ctest %s | in %s | %s\n' "$*" "$PWD" "$(cat MADE_BY_DIST 2>/dev/null)" >>"$CI_LOG"
+echo "1/1 Test #1: Terminal.EnterOn3EPlaysTheMove ....***Skipped   0.01 sec"
+STUB
 printf '#!/bin/sh\necho "\tlibc++.so.1 => /usr/lib/libc++.so.1"\n' >"$scratch/stubs/ldd"
-chmod 755 "$scratch/stubs/make" "$scratch/stubs/ldd"
+chmod 755 "$scratch/stubs/make" "$scratch/stubs/cmake" "$scratch/stubs/ctest" "$scratch/stubs/ldd"
 out=$(cd "$tree" && JOBS=2 PATH="$scratch/stubs:$PATH" bash .ci/run portable tarball 2>&1)
 status=$?
 failed=0
@@ -62,6 +83,14 @@ printf '%s\n' "$log" | grep -qxF -e "make dist BUILD_DIR=build-dist | in $tree |
     fail "no make dist in the tree"
 unpacked="/unpacked/reversi-$version | the tarball of make dist"
 for step in "make build" "make test CTEST_ARGS=-LE e2e" "make install DESTDIR="; do
+    printf '%s\n' "$log" | grep -e "^$step" | grep -qF -e "$unpacked" ||
+        fail "no '$step' in the tarball make dist made"
+done
+# Then plain CMake in that tarball: configured, built and tested without tmux, installed,
+# and configured once more without the tests.
+for step in "cmake -S \. -B [^ ]*/plain " "cmake --build [^ ]*/plain " \
+    "ctest --test-dir [^ ]*/plain " "cmake --install [^ ]*/plain" \
+    "cmake -S \. -B [^ ]*/game-only -DBUILD_TESTING=OFF"; do
     printf '%s\n' "$log" | grep -e "^$step" | grep -qF -e "$unpacked" ||
         fail "no '$step' in the tarball make dist made"
 done
