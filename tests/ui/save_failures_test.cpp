@@ -25,6 +25,7 @@
 #include "platform/files/posix_files.h"
 #include "support/as_nobody.h"
 #include "support/boards.h"
+#include "support/failing_writes.h"
 #include "support/screen_rows.h"
 #include "support/temp_dir.h"
 #include "ui/file_session.h"
@@ -166,26 +167,6 @@ TEST(SaveFailures, AFullDiskRefusesASaveInPlaceBeforeItChangesAnything) {
     EXPECT_EQ(after.st_size, 0);
     EXPECT_EQ(after.st_mtim.tv_sec, long_ago[1].tv_sec) << "the file was written and undone";
     EXPECT_EQ(after.st_nlink, 2U);
-}
-
-// Write calls that fail the way a full disk does: at once, after part of the bytes, or
-// by writing nothing.
-ssize_t no_space(int, const void*, std::size_t) {
-    errno = ENOSPC;
-    return -1;
-}
-ssize_t no_space_after_some(int fd, const void* data, std::size_t size) {
-    if (::lseek(fd, 0, SEEK_CUR) == 0) return ::write(fd, data, size < 64 ? size : 64);
-    errno = ENOSPC;
-    return -1;
-}
-ssize_t writes_nothing(int, const void*, std::size_t) {
-    return 0;
-}
-// A flush that fails as a failing device's does: the bytes may never reach the disk.
-int flush_fails(int) {
-    errno = EIO;
-    return -1;
 }
 
 TEST(SaveFailures, WriteAndFlushFailuresInjectedIntoTheFiles) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/files/posix_files.h"
+#include "support/failing_writes.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -23,21 +24,6 @@ std::string old_bytes(std::size_t size) {
     std::string bytes(size, ' ');
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('A' + i * 7 % 26);
     return bytes;
-}
-
-ssize_t no_space(int, const void*, std::size_t) {
-    errno = ENOSPC;
-    return -1;
-}
-// Part of the new game lands over the old bytes before the disk is full.
-ssize_t no_space_after_some(int fd, const void* data, std::size_t size) {
-    if (::lseek(fd, 0, SEEK_CUR) == 0) return ::write(fd, data, size < 64 ? size : 64);
-    errno = ENOSPC;
-    return -1;
-}
-int flush_fails(int) {
-    errno = EIO;
-    return -1;
 }
 
 // A file with a second name is written in place. However its write fails, the old file
