@@ -16,7 +16,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 tree=$scratch/tree
 mkdir "$tree"
-for item in CMakeLists.txt src build-aux doc data NEWS LICENSE; do
+for item in CMakeLists.txt src scripts doc data NEWS LICENSE; do
   cp -R "$src/$item" "$tree/"
 done
 chmod -R u+w "$tree"

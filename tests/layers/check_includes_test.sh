@@ -7,7 +7,7 @@
 set -eu
 root=$(cd "$1" && pwd)
 arrows=$2
-check="$root/build-aux/check_includes.sh"
+check="$root/scripts/check_includes.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/check_includes.XXXXXX")
 # The copy keeps the tree's modes, which may be read-only: made writable to plant and to go.
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
