@@ -53,6 +53,12 @@ for jobs in "" 0 -2 many 2x; do
     printf '%s\n' "$out" | grep -q 'JOBS must be' || fail "no word on JOBS: $out"
 done
 
+# The Makefile's scripts build and test nothing of their own: they run the commands its
+# lines hand them, which make -n shows above.
+case=scripts
+own=$(grep -n -E -e '(cmake --build|ctest |run-clang-tidy )' "$src"/scripts/*.sh | grep -v -e ':[0-9]*: *#')
+test -z "$own" || fail "a build or test step of their own: $own"
+
 # The scripts: every build, test run and clang-tidy run names JOBS.
 for script in .ci/run fuzz/run; do
     case=$script

@@ -57,7 +57,7 @@ extra=$(comm -13 "$scratch/want" "$scratch/got")
 test -z "$missing" || fail "left out: $missing"
 test -z "$extra" || fail "not committed: $extra"
 # Everything a build, its tests and an install use is in it.
-for dir in src tests doc data bench fuzz; do
+for dir in src tests doc data bench fuzz scripts; do
     grep -q "^$dir/" "$scratch/got" || fail "nothing of $dir/"
     test "$(grep -c "^$dir/" "$committed")" = "$(grep -c "^$dir/" "$scratch/got")" ||
         fail "not every file of $dir/"
