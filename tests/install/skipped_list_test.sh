@@ -2,7 +2,7 @@
 # `make test` names each skipped test with its reason, as ctest alone does not: run on a
 # tree of its own whose tests are one that passes, a script that skips (status 77 and a
 # "SKIP: " line) and one that skips as GoogleTest reports it, with the project's own
-# Makefile and report reader.
+# Makefile and the scripts it runs.
 set -u
 src=$1
 # Run from `make test`, this must not inherit its variables.
@@ -11,9 +11,9 @@ command -v tmux >/dev/null || { echo "SKIP: make test needs tmux"; exit 77; }
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 tree=$scratch/tree
-mkdir -p "$tree/tests"
+mkdir -p "$tree"
 cp "$src/Makefile" "$tree/"
-cp "$src/tests/skipped.awk" "$tree/tests/"
+cp -R "$src/scripts" "$tree/" && chmod -R u+w "$tree/scripts"
 cat >"$tree/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.16)
 project(skips NONE)
