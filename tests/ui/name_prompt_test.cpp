@@ -3,6 +3,7 @@
 // the middle of the line, and Load erasing the message row.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "io/saved_game.h"
@@ -34,6 +35,33 @@ std::string field(const ScriptedGame& s) {
 // Where the caret stands on the screen for a cell of the field (from 0).
 ScreenPoint cell_point(int cell) {
     return cell < 65 ? ScreenPoint{PROMPT_ROW, 16 + cell} : ScreenPoint{24, cell - 64};
+}
+
+// Types `name` at the save prompt, takes the caret `caret` characters in and presses
+// `keys` (the same keys as the line editor takes them: `kinds`). The field shows `edited`
+// as far as it reaches, the save names `edited`, and the caret stands on cell `caret_after`.
+void expect_edited(const std::string& name, int caret, const std::string& keys,
+                   std::initializer_list<TextKeyKind> kinds, const std::string& edited,
+                   int caret_after) {
+    std::string typed = "s" + name + "<home>";
+    for (int i = 0; i < caret; ++i) typed += "<right>";
+    typed += keys;
+    const std::string want = edited.substr(0, FIELD_CELLS);
+    ScriptedGame typing;
+    typing.run(typed);
+    EXPECT_EQ(field(typing), want + std::string(FIELD_CELLS - want.size(), ' '));
+    ScriptedGame saving;
+    saving.run(typed + "<enter>");
+    ASSERT_EQ(saving.sc.files.files.size(), 1u);
+    EXPECT_EQ(saving.sc.files.files.begin()->first, edited + ".BRD");
+    TextScreen screen;
+    LineEditor editor(255);
+    for (const char ch : name) editor.apply({TextKeyKind::text, std::string(1, ch)});
+    editor.apply({TextKeyKind::home, {}});
+    for (int i = 0; i < caret; ++i) editor.apply({TextKeyKind::right, {}});
+    for (const TextKeyKind kind : kinds) editor.apply({kind, {}});
+    editor.show(screen, PROMPT_FIELD);
+    EXPECT_EQ(screen.caret(), cell_point(caret_after));
 }
 
 // The line's end stays in view: a name of 134 characters and the caret after it fill
@@ -83,28 +111,10 @@ TEST(NamePrompt, BackspaceAndDeleteInTheMiddleCloseTheGap) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string name = name_of(c.length);
-        std::string keys = "s" + name + "<home>";
-        for (int i = 0; i < c.caret; ++i) keys += "<right>";
-        keys += "<bs><del>";
         std::string edited = name;
         edited.erase(static_cast<std::size_t>(c.caret - 1), 2);
-        const std::string want = edited.substr(0, FIELD_CELLS);
-        ScriptedGame typing;
-        typing.run(keys);
-        EXPECT_EQ(field(typing), want + std::string(FIELD_CELLS - want.size(), ' '));
-        ScriptedGame saving;
-        saving.run(keys + "<enter>");
-        ASSERT_EQ(saving.sc.files.files.size(), 1u);
-        EXPECT_EQ(saving.sc.files.files.begin()->first, edited + ".BRD");
-        TextScreen screen;
-        LineEditor editor(255);
-        for (const char ch : name) editor.apply({TextKeyKind::text, std::string(1, ch)});
-        editor.apply({TextKeyKind::home, {}});
-        for (int i = 0; i < c.caret; ++i) editor.apply({TextKeyKind::right, {}});
-        editor.apply({TextKeyKind::backspace, {}});
-        editor.apply({TextKeyKind::delete_key, {}});
-        editor.show(screen, PROMPT_FIELD);
-        EXPECT_EQ(screen.caret(), cell_point(c.caret - 1));
+        expect_edited(name, c.caret, "<bs><del>", {TextKeyKind::backspace, TextKeyKind::delete_key},
+                      edited, c.caret - 1);
     }
 }
 
@@ -126,28 +136,9 @@ TEST(NamePrompt, BackspaceAndDeleteEachTakeTheirOwnCharacter) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.key) + " in a name of " + std::to_string(length));
             const std::string name = name_of(length);
-            std::string keys = "s" + name + "<home>";
-            for (int i = 0; i < caret; ++i) keys += "<right>";
-            keys += c.key;
             std::string edited = name;
-            const int erased = c.erased + caret - 3;
-            edited.erase(static_cast<std::size_t>(erased), 1);
-            const std::string want = edited.substr(0, FIELD_CELLS);
-            ScriptedGame typing;
-            typing.run(keys);
-            EXPECT_EQ(field(typing), want + std::string(FIELD_CELLS - want.size(), ' '));
-            ScriptedGame saving;
-            saving.run(keys + "<enter>");
-            ASSERT_EQ(saving.sc.files.files.size(), 1u);
-            EXPECT_EQ(saving.sc.files.files.begin()->first, edited + ".BRD");
-            TextScreen screen;
-            LineEditor editor(255);
-            for (const char ch : name) editor.apply({TextKeyKind::text, std::string(1, ch)});
-            editor.apply({TextKeyKind::home, {}});
-            for (int i = 0; i < caret; ++i) editor.apply({TextKeyKind::right, {}});
-            editor.apply({c.kind, {}});
-            editor.show(screen, PROMPT_FIELD);
-            EXPECT_EQ(screen.caret(), cell_point(c.caret_after + caret - 3));
+            edited.erase(static_cast<std::size_t>(c.erased + caret - 3), 1);
+            expect_edited(name, caret, c.key, {c.kind}, edited, c.caret_after + caret - 3);
         }
     }
 }
