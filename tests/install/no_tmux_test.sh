@@ -2,22 +2,13 @@
 # The end-to-end tests with tmux hidden from PATH, as on a build machine without it: one
 # that runs in tmux is skipped and says why, one on a pseudo-terminal of its own passes.
 set -u
+. "$(dirname "$0")/path_without.sh"
 e2e=$1
 tmux=$(command -v tmux) || tmux=
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 # Every command on PATH but tmux.
-mkdir "$scratch/bin"
-old_ifs=$IFS
-IFS=:
-for dir in $PATH; do
-    for file in "$dir"/*; do
-        name=${file##*/}
-        test -f "$file" && test -x "$file" && test "$name" != tmux && test ! -e "$scratch/bin/$name" &&
-            ln -s "$file" "$scratch/bin/$name"
-    done
-done
-IFS=$old_ifs
+path_without "$scratch/bin" tmux
 failed=0
 fail() { echo "FAIL $case: $*"; sed 's/^/  /' "$scratch/out"; failed=1; }
 

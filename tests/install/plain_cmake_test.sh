@@ -6,6 +6,7 @@
 # the tests, a configure without tmux on PATH says once that the end-to-end tests will be
 # skipped.
 set -eu
+. "$(dirname "$0")/path_without.sh"
 src=$1
 jobs=${JOBS:-$(nproc)}
 # Run from `make test`, this must not inherit its build settings.
@@ -47,17 +48,7 @@ for path in "$one" "$scratch"; do
 done
 
 # Every command on PATH but tmux, and a configure with the tests.
-mkdir "$scratch/bin"
-old_ifs=$IFS
-IFS=:
-for dir in $PATH; do
-    for file in "$dir"/*; do
-        name=${file##*/}
-        test -f "$file" && test -x "$file" && test "$name" != tmux && test ! -e "$scratch/bin/$name" &&
-            ln -s "$file" "$scratch/bin/$name"
-    done
-done
-IFS=$old_ifs
+path_without "$scratch/bin" tmux
 PATH=$scratch/bin cmake -S "$one" -B "$scratch/with-tests" >"$scratch/log" 2>&1 ||
     { cat "$scratch/log"; echo "SKIP: no tests to configure without GoogleTest"; exit 77; }
 grep -q 'GoogleTest not found' "$scratch/log" &&
