@@ -23,7 +23,6 @@ using SteadyClock = std::chrono::steady_clock;
 // What the terminal type below sends to clear the screen, and to leave the screen the
 // game drew on.
 constexpr std::string_view CLEAR = "\x1b[H\x1b[2J";
-constexpr std::string_view LEAVE_SCREEN = "\x1b[?1049l";
 constexpr std::string_view PASTES_BRACKETED = "\x1b[?2004h";
 constexpr std::string_view PASTES_PLAIN = "\x1b[?2004l";
 
@@ -39,10 +38,6 @@ bool signal_pending(pid_t pid, int signo) {
     return false;
 }
 
-const std::string_view TITLE = "R E V E R S I";
-const std::string_view PROMPT = "Select Move or Command Letter";
-const std::string_view COMMAND_BAR = "<S>ave";
-
 testing::AssertionResult state_becomes(const StandInShell& game, char state) {
     return eventually(std::string("state ") + state, [&] { return game.state() == state; });
 }
@@ -57,7 +52,7 @@ TEST(JobControl, StoppedAndContinuedTheGameTakesBackItsModesAndRepaintsWhole) {
         SCOPED_TRACE(strsignal(stop));
         StandInShell shell;
         ASSERT_GT(shell.game(), 0);
-        ASSERT_TRUE(shell.read_until(0, {PROMPT, COMMAND_BAR}));
+        ASSERT_TRUE(shell.read_until(0, {PROMPT, COMMAND_BAR_START}));
         const termios game_modes = shell.modes();
         ASSERT_FALSE(same_modes(game_modes, StandInShell::COOKED));
         std::size_t mark = shell.mark();
@@ -72,7 +67,8 @@ TEST(JobControl, StoppedAndContinuedTheGameTakesBackItsModesAndRepaintsWhole) {
         shell.set_modes(StandInShell::COOKED);
         mark = shell.mark();
         ASSERT_EQ(kill(shell.game(), SIGCONT), 0);
-        EXPECT_TRUE(shell.read_until(mark, {CLEAR, TITLE, PROMPT, COMMAND_BAR, PASTES_BRACKETED}));
+        EXPECT_TRUE(
+            shell.read_until(mark, {CLEAR, TITLE, PROMPT, COMMAND_BAR_START, PASTES_BRACKETED}));
         EXPECT_TRUE(modes_become(shell, game_modes));
         // Keys act as keys again: Down moves the cursor rather than echoing.
         mark = shell.mark();
@@ -87,7 +83,7 @@ TEST(JobControl, StoppedAndContinuedTheGameTakesBackItsModesAndRepaintsWhole) {
 TEST(JobControl, InTheBackgroundTheGameWritesNothingAndComesBackWholeInTheForeground) {
     StandInShell shell;
     ASSERT_GT(shell.game(), 0);
-    ASSERT_TRUE(shell.read_until(0, {PROMPT, COMMAND_BAR}));
+    ASSERT_TRUE(shell.read_until(0, {PROMPT, COMMAND_BAR_START}));
     const termios game_modes = shell.modes();
     ASSERT_EQ(kill(shell.game(), SIGSTOP), 0);
     ASSERT_TRUE(state_becomes(shell, 'T'));
@@ -108,7 +104,7 @@ TEST(JobControl, InTheBackgroundTheGameWritesNothingAndComesBackWholeInTheForegr
     EXPECT_TRUE(shell.give_terminal());
     mark = shell.mark();
     ASSERT_EQ(kill(shell.game(), SIGCONT), 0);
-    EXPECT_TRUE(shell.read_until(mark, {CLEAR, TITLE, PROMPT, COMMAND_BAR}));
+    EXPECT_TRUE(shell.read_until(mark, {CLEAR, TITLE, PROMPT, COMMAND_BAR_START}));
     EXPECT_TRUE(modes_become(shell, game_modes));
     shell.type("q");
     EXPECT_EQ(shell.status(), 0);
@@ -134,7 +130,7 @@ TEST(JobControl, AnEndingSignalInTheBackgroundGivesTheTerminalBackWithoutWriting
         SCOPED_TRACE(strsignal(signo));
         StandInShell shell;
         ASSERT_GT(shell.game(), 0);
-        ASSERT_TRUE(shell.read_until(0, {PROMPT, COMMAND_BAR}));
+        ASSERT_TRUE(shell.read_until(0, {PROMPT, COMMAND_BAR_START}));
         send_to_background(shell);
         const std::size_t mark = shell.mark();
         ASSERT_EQ(kill(shell.game(), signo), 0);
@@ -166,7 +162,7 @@ testing::AssertionResult fill_terminal(StandInShell& shell) {
 TEST(JobControl, QuitsWhileTheTerminalIsFullRestoreItWholeAndEndByTheFirst) {
     StandInShell shell;
     ASSERT_GT(shell.game(), 0);
-    ASSERT_TRUE(shell.read_until(0, {PROMPT, COMMAND_BAR}));
+    ASSERT_TRUE(shell.read_until(0, {PROMPT, COMMAND_BAR_START}));
     ASSERT_TRUE(fill_terminal(shell));
     for (int i = 0; i < 10; ++i) {
         ASSERT_EQ(kill(shell.game(), SIGQUIT), 0);
@@ -190,7 +186,7 @@ TEST(JobControl, OfTwoEndingSignalsTheFirstDecidesTheExitStatus) {
         SCOPED_TRACE(std::string(strsignal(c.first)) + ", then " + strsignal(c.second));
         StandInShell shell;
         ASSERT_GT(shell.game(), 0);
-        ASSERT_TRUE(shell.read_until(0, {PROMPT, COMMAND_BAR}));
+        ASSERT_TRUE(shell.read_until(0, {PROMPT, COMMAND_BAR_START}));
         ASSERT_TRUE(fill_terminal(shell));
         ASSERT_EQ(kill(shell.game(), c.first), 0);
         // Pending signals are taken lowest number first, whatever order they came in.
@@ -210,7 +206,7 @@ TEST(JobControl, OfTwoEndingSignalsTheFirstDecidesTheExitStatus) {
 TEST(JobControl, AContinueDropsAStopThatWaitsForTheDrawingsEnd) {
     StandInShell shell;
     ASSERT_GT(shell.game(), 0);
-    ASSERT_TRUE(shell.read_until(0, {PROMPT, COMMAND_BAR}));
+    ASSERT_TRUE(shell.read_until(0, {PROMPT, COMMAND_BAR_START}));
     ASSERT_TRUE(fill_terminal(shell));
     ASSERT_EQ(kill(shell.game(), SIGTSTP), 0);
     ASSERT_TRUE(
@@ -244,10 +240,10 @@ TEST(JobControl, StartedInTheBackgroundItDrawsNothingUntilFg) {
     EXPECT_TRUE(same_modes(shell.modes(), StandInShell::COOKED));
     EXPECT_TRUE(shell.give_terminal());
     ASSERT_EQ(kill(shell.game(), SIGCONT), 0);
-    EXPECT_TRUE(shell.read_until(0, {TITLE, PROMPT, COMMAND_BAR}));
+    EXPECT_TRUE(shell.read_until(0, {TITLE, PROMPT, COMMAND_BAR_START}));
     const std::size_t mark = shell.mark();
     shell.type("m");
-    EXPECT_TRUE(shell.read_until(mark, {"Possible Moves"}));
+    EXPECT_TRUE(shell.read_until(mark, {POSSIBLE_MOVES}));
     shell.type("q");
     EXPECT_EQ(shell.status(), 0);
 }
@@ -276,16 +272,16 @@ TEST(JobControl, StartedInTheBackgroundAnEndingSignalEndsItUntouched) {
 TEST(JobControl, TheForegroundHandedBackWithoutAContinueBringsTheBoardBack) {
     StandInShell shell;
     ASSERT_GT(shell.game(), 0);
-    ASSERT_TRUE(shell.read_until(0, {PROMPT, COMMAND_BAR}));
+    ASSERT_TRUE(shell.read_until(0, {PROMPT, COMMAND_BAR_START}));
     const termios game_modes = shell.modes();
     send_to_background(shell);
     const std::size_t mark = shell.mark();
     EXPECT_TRUE(shell.give_terminal());
-    EXPECT_TRUE(shell.read_until(mark, {TITLE, PROMPT, COMMAND_BAR}));
+    EXPECT_TRUE(shell.read_until(mark, {TITLE, PROMPT, COMMAND_BAR_START}));
     EXPECT_TRUE(modes_become(shell, game_modes));
     const std::size_t keys = shell.mark();
     shell.type("m");
-    EXPECT_TRUE(shell.read_until(keys, {"Possible Moves"}));
+    EXPECT_TRUE(shell.read_until(keys, {POSSIBLE_MOVES}));
     shell.type("q");
     EXPECT_EQ(shell.status(), 0);
 }
@@ -309,7 +305,7 @@ bool ends_inside_a_sequence(std::string_view bytes) {
 TEST(JobControl, AStopDuringADrawingLeavesTheScreenAfterAWholeFrame) {
     StandInShell shell;
     ASSERT_GT(shell.game(), 0);
-    ASSERT_TRUE(shell.read_until(0, {PROMPT, COMMAND_BAR}));
+    ASSERT_TRUE(shell.read_until(0, {PROMPT, COMMAND_BAR_START}));
     const std::size_t mark = shell.mark();
     ASSERT_TRUE(fill_terminal(shell));
     ASSERT_EQ(kill(shell.game(), SIGTSTP), 0);
@@ -325,7 +321,7 @@ TEST(JobControl, AStopDuringADrawingLeavesTheScreenAfterAWholeFrame) {
     // The frame the stop came in reached its command bar, the last row drawn.
     const std::size_t frame = before.rfind(CLEAR);
     ASSERT_NE(frame, std::string_view::npos);
-    EXPECT_NE(before.find(COMMAND_BAR, frame), std::string_view::npos)
+    EXPECT_NE(before.find(COMMAND_BAR_START, frame), std::string_view::npos)
         << testing::PrintToString(before.substr(frame));
     shell.set_modes(StandInShell::COOKED);
     ASSERT_EQ(kill(shell.game(), SIGCONT), 0);

@@ -110,9 +110,8 @@ TEST(Launchers, CtrlZAndFgAlwaysGiveTheTerminalBackAndBringTheGameBack) {
             ASSERT_TRUE(tmux.wait_for("the game again", at_prompt));
             // Not stopped again: keys act.
             tmux.send_keys({"m"});
-            ASSERT_TRUE(tmux.wait_for("the moves marked", [](const PaneText& p) {
-                return p.find("Possible Moves") > 0;
-            }));
+            ASSERT_TRUE(tmux.wait_for(
+                "the moves marked", [](const PaneText& p) { return p.find(POSSIBLE_MOVES) > 0; }));
         }
         // The shell wins the race for certain: the launcher stops first and the shell
         // takes the terminal, and only then does the game's stop come.
@@ -130,9 +129,8 @@ TEST(Launchers, CtrlZAndFgAlwaysGiveTheTerminalBackAndBringTheGameBack) {
             shell.run("clear; fg");
             ASSERT_TRUE(tmux.wait_for("the game again", at_prompt));
             tmux.send_keys({"m"});
-            ASSERT_TRUE(tmux.wait_for("the moves marked", [](const PaneText& p) {
-                return p.find("Possible Moves") > 0;
-            }));
+            ASSERT_TRUE(tmux.wait_for(
+                "the moves marked", [](const PaneText& p) { return p.find(POSSIBLE_MOVES) > 0; }));
         }
         tmux.send_keys({"q"});
         ASSERT_TRUE(shell.wait_for_prompt("the shell's prompt after the game"));

@@ -22,8 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view LEAVE_SCREEN = "\x1b[?1049l";
-
 // The game's screen is gone and the terminal shows the shell's, with its cursor.
 bool given_back(TmuxSession& tmux) {
     return tmux.query("#{alternate_on}") == "0" && tmux.query("#{cursor_flag}") == "1" &&
@@ -251,7 +249,7 @@ TEST(SignalKeys, TheKeysAreTheTerminalsOwnAsSttySetThem) {
         ASSERT_TRUE(tmux.wait_for("the prompt", at_prompt));
         tmux.send_keys({c.idle, "Right"});
         ASSERT_TRUE(tmux.wait_for("the cursor moved on", [](const PaneText& p) {
-            return at_prompt(p) && square(p, 0, 1) == "██";
+            return at_prompt(p) && square(p, 0, 1) == CURSOR;
         }));
         tmux.send_keys({c.key});
         ASSERT_TRUE(tmux.wait_for("the game's end", has_game_exit));
@@ -298,7 +296,7 @@ TEST(SignalKeys, WithoutJobControlInterruptAndQuitEndTheGameAndSuspendDoesNothin
         tmux.send_keys({"C-z", "Right"});
         ASSERT_TRUE(tmux.wait_for(
             "the cursor moved on, the game not stopped",
-            [](const PaneText& p) { return at_prompt(p) && square(p, 0, 1) == "██"; }));
+            [](const PaneText& p) { return at_prompt(p) && square(p, 0, 1) == CURSOR; }));
         tmux.send_keys({key});
         EXPECT_TRUE(eventually("the game gone", [&] { return process_ended(game); }));
         ASSERT_TRUE(tmux.wait_for("the shell after setsid", [](const PaneText& p) {

@@ -28,20 +28,6 @@ constexpr char TAKE_TERMINAL = 'S', GIVE_TERMINAL = 'G', END_SHELL = 'X';
 
 }  // namespace
 
-void exec_game(bool hangup_ignored) {
-    for (int signo = 1; signo < NSIG; ++signo) signal(signo, SIG_DFL);
-    if (hangup_ignored) signal(SIGHUP, SIG_IGN);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    char binary[] = REVERSI_BINARY, term[] = "TERM=xterm", lang[] = "LANG=C.UTF-8",
-         path[] = "PATH=/usr/bin:/bin";
-    char* const argv[] = {binary, nullptr};
-    char* const env[] = {term, lang, path, nullptr};
-    execve(binary, argv, env);
-    _exit(127);
-}
-
 termios cooked_modes() {
     termios modes{};
     const int fd = posix_openpt(O_RDWR | O_NOCTTY);

@@ -24,11 +24,6 @@
 
 namespace e2e {
 
-// Runs the game, with its environment, in a child that has just been forked, with every
-// signal's default action but SIGHUP's when `hangup_ignored` (the test may have been
-// started with some ignored, as a shell's background job is).
-[[noreturn]] void exec_game(bool hangup_ignored = false);
-
 // A new pseudo-terminal's modes: cooked, as a shell leaves them for the programs it runs.
 termios cooked_modes();
 bool same_modes(const termios& a, const termios& b);

@@ -20,9 +20,6 @@
 namespace e2e {
 namespace {
 
-constexpr std::string_view PROMPT = "Select Move or Command Letter";
-// What the terminal type below sends to leave the game's screen for the normal one.
-constexpr std::string_view LEAVE_SCREEN = "\x1b[?1049l";
 // The README's "within a second", with room for a busy machine.
 constexpr auto ENDS_WITHIN = 5s;
 
