@@ -55,6 +55,11 @@ std::string ShellPane::session_tmux(const std::string& args) {
     return out;
 }
 
+bool given_back(TmuxSession& tmux) {
+    return tmux.query("#{alternate_on}") == "0" && tmux.query("#{cursor_flag}") == "1" &&
+           tmux.query("#{keypad_flag}") == "0";
+}
+
 std::string ShellPane::last_line(const PaneText& p) {
     for (int r = p.rows(); r >= 1; --r)
         if (!p.row(r).empty()) return p.row(r);

@@ -35,6 +35,9 @@ class ShellPane {
     TmuxSession tmux_;
 };
 
+// The game's screen is gone and the terminal shows the shell's, with its cursor.
+bool given_back(TmuxSession& tmux);
+
 // The job line bash prints when the job `command` stops.
 inline std::string stopped_line(std::string_view command) {
     return "[1]+  Stopped                 " + std::string(command);

@@ -22,12 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The game's screen is gone and the terminal shows the shell's, with its cursor.
-bool given_back(TmuxSession& tmux) {
-    return tmux.query("#{alternate_on}") == "0" && tmux.query("#{cursor_flag}") == "1" &&
-           tmux.query("#{keypad_flag}") == "0";
-}
-
 // An lp that takes the printout, says so (the file `lp-started` in the game's directory),
 // and hangs.
 constexpr std::string_view HANGING_LP = "#!/bin/sh\ncat >/dev/null\n: >lp-started\nexec sleep 30\n";
@@ -125,34 +119,6 @@ TEST(SignalKeys, SuspendStopsTheGameWhereverItWaits) {
         tmux.send_keys({"C-c"});
         ASSERT_TRUE(shell.wait_for_prompt("the prompt after the end"));
     }
-}
-
-std::vector<pid_t> children_of(pid_t parent) {
-    std::istringstream in(read_file("/proc/" + std::to_string(parent) + "/task/" +
-                                    std::to_string(parent) + "/children"));
-    std::vector<pid_t> children;
-    for (pid_t child; in >> child;) children.push_back(child);
-    return children;
-}
-
-// A process under `root` (at any depth) that runs `executable`, or -1 once the deadline
-// has passed.
-pid_t descendant_running(pid_t root, const std::string& executable) {
-    const fs::path wanted = fs::canonical(executable);
-    pid_t found = -1;
-    const std::function<bool(pid_t)> look = [&](pid_t parent) {
-        for (const pid_t child : children_of(parent)) {
-            std::error_code error;
-            if (fs::read_symlink("/proc/" + std::to_string(child) + "/exe", error) == wanted) {
-                found = child;
-                return true;
-            }
-            if (look(child)) return true;
-        }
-        return false;
-    };
-    eventually("the process", [&] { return look(root); });
-    return found;
 }
 
 bool stopped(pid_t pid) {

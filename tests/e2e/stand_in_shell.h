@@ -28,9 +28,6 @@ namespace e2e {
 termios cooked_modes();
 bool same_modes(const termios& a, const termios& b);
 
-// A file of /proc/<pid>, such as "stat", "wchan" or "cmdline"; empty when it is gone.
-std::string proc_file(pid_t pid, const char* name);
-
 struct StandInOptions {
     bool in_background = false;   // the game starts behind the shell
     bool hangup_ignored = false;  // the game starts with SIGHUP ignored

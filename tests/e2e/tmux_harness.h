@@ -205,5 +205,12 @@ std::string shell_quote(std::string_view text);
 std::string read_file(const std::string& path);
 // Gone, or dead and waiting for whoever adopted it to collect it.
 bool process_ended(pid_t pid);
+// A file of /proc/<pid>, such as "stat", "wchan" or "cmdline"; empty once it is gone.
+std::string proc_file(pid_t pid, const char* name);
+// The process's children, as /proc has them now.
+std::vector<pid_t> children_of(pid_t parent);
+// A process under `root` (at any depth) that runs `executable`, or -1 once the deadline
+// has passed.
+pid_t descendant_running(pid_t root, const std::string& executable);
 
 }  // namespace e2e
