@@ -23,11 +23,7 @@ namespace fs = std::filesystem;
 // Stopped, and not in the middle of a call on the terminal (its modes being set), which
 // only a SIGTTOU stops.
 testing::AssertionResult stopped_by_itself(pid_t pid) {
-    if (!eventually("the stop", [&] {
-            const std::string stat = proc_file(pid, "stat");
-            const std::size_t paren = stat.rfind(')');
-            return paren != std::string::npos && stat.compare(paren + 2, 1, "T") == 0;
-        }))
+    if (!eventually("the stop", [&] { return process_state(pid) == 'T'; }))
         return testing::AssertionFailure() << "not stopped";
     const std::string call = proc_file(pid, "syscall");
     if (call.starts_with(std::to_string(SYS_ioctl) + " "))
@@ -35,27 +31,16 @@ testing::AssertionResult stopped_by_itself(pid_t pid) {
     return testing::AssertionSuccess();
 }
 
-struct Launcher {
-    const char* name;
-    const char* command;  // typed at the shell's prompt
-};
-
 // Each way of starting the game, stopped and continued again and again: the race between
 // the shell and the game shows within a few tries.
 TEST(Launchers, CtrlZAndFgAlwaysGiveTheTerminalBackAndBringTheGameBack) {
     E2E_NEEDS_TMUX();
-    const Launcher launchers[] = {
-        {"sh -c", "sh -c 'reversi; true'"},
-        {"a script", "play"},
-        {"make", "make -s -f bin/Makefile play"},
-    };
     constexpr int TRIES = 6;
-    for (const Launcher& launcher : launchers) {
+    for (const Launcher& launcher : LAUNCHERS) {
         SCOPED_TRACE(launcher.name);
         ShellPane shell;
         TmuxSession& tmux = shell.tmux();
-        shell.write_program("play", "#!/bin/sh\nreversi\necho played\n");
-        std::ofstream(shell.bin() / "Makefile") << "play:\n\treversi\n";
+        shell.write_launchers();
         ASSERT_TRUE(shell.wait_for_prompt("the shell's prompt"));
         shell.run(launcher.command);
         ASSERT_TRUE(tmux.wait_for("the game", at_prompt));

@@ -121,12 +121,6 @@ TEST(SignalKeys, SuspendStopsTheGameWhereverItWaits) {
     }
 }
 
-bool stopped(pid_t pid) {
-    const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t paren = stat.rfind(')');
-    return paren != std::string::npos && stat.compare(paren + 2, 1, "T") == 0;
-}
-
 // Bytes typed on the pane's terminal that nobody has read yet.
 int unread_input(TmuxSession& tmux) {
     const int fd = open(tmux.query("#{pane_tty}").c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
@@ -143,20 +137,11 @@ int unread_input(TmuxSession& tmux) {
 // launcher stopped at once and its shell wrote on the game's screen.
 TEST(SignalKeys, ALauncherStopsOnlyOnceTheGameHasGivenTheTerminalBack) {
     E2E_NEEDS_TMUX();
-    const struct {
-        const char* name;
-        const char* command;
-    } launchers[] = {
-        {"sh -c", "sh -c 'reversi; true'"},
-        {"a script", "play"},
-        {"make", "make -s -f bin/Makefile play"},
-    };
-    for (const auto& launcher : launchers) {
+    for (const Launcher& launcher : LAUNCHERS) {
         SCOPED_TRACE(launcher.name);
         ShellPane shell;
         TmuxSession& tmux = shell.tmux();
-        shell.write_program("play", "#!/bin/sh\nreversi\necho played\n");
-        std::ofstream(shell.bin() / "Makefile") << "play:\n\treversi\n";
+        shell.write_launchers();
         ASSERT_TRUE(shell.wait_for_prompt("the shell's prompt"));
         shell.run(std::string("echo one; ") + launcher.command);
         ASSERT_TRUE(tmux.wait_for("the game", at_prompt));
@@ -166,13 +151,15 @@ TEST(SignalKeys, ALauncherStopsOnlyOnceTheGameHasGivenTheTerminalBack) {
         for (int i = 0; i < 3; ++i) {
             SCOPED_TRACE(i);
             ASSERT_EQ(kill(game, SIGSTOP), 0);
-            ASSERT_TRUE(eventually("the game held", [&] { return stopped(game); }));
+            ASSERT_TRUE(eventually("the game held", [&] { return process_state(game) == 'T'; }));
             const std::size_t mark = shell.output().size();
             tmux.send_keys({"C-z"});
             // Either the key waits for the game, or the driver has stopped the launcher.
-            ASSERT_TRUE(eventually(
-                "the key typed", [&] { return unread_input(tmux) > 0 || stopped(launcher_pid); }));
-            EXPECT_FALSE(stopped(launcher_pid)) << "the launcher stopped before the game";
+            ASSERT_TRUE(eventually("the key typed", [&] {
+                return unread_input(tmux) > 0 || process_state(launcher_pid) == 'T';
+            }));
+            EXPECT_FALSE(process_state(launcher_pid) == 'T')
+                << "the launcher stopped before the game";
             ASSERT_EQ(kill(game, SIGCONT), 0);
             ASSERT_TRUE(shell.wait_for_prompt("the prompt after the stop"));
             const std::string written = shell.output().substr(mark);

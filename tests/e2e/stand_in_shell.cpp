@@ -94,8 +94,7 @@ int StandInShell::status() {
 }
 
 char StandInShell::state() const {
-    const std::string s = stat_field(game_, 0);
-    return s.empty() ? '?' : s[0];
+    return process_state(game_);
 }
 
 long StandInShell::cpu_ticks() const {

@@ -431,11 +431,17 @@ pid_t descendant_running(pid_t root, const std::string& executable) {
     return found;
 }
 
+char process_state(pid_t pid) {
+    // After the command's name, which may hold blanks and parentheses of its own.
+    const std::string stat = proc_file(pid, "stat");
+    const std::size_t paren = stat.rfind(')');
+    return paren == std::string::npos || paren + 2 >= stat.size() ? '?' : stat[paren + 2];
+}
+
 bool process_ended(pid_t pid) {
     if (kill(pid, 0) != 0) return true;
-    const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t paren = stat.rfind(')');
-    return paren == std::string::npos || stat.compare(paren + 2, 1, "Z") == 0;
+    const char state = process_state(pid);
+    return state == '?' || state == 'Z';
 }
 
 }  // namespace e2e

@@ -203,6 +203,9 @@ std::string shell_quote(std::string_view text);
 
 // A file's whole contents, empty when it cannot be read.
 std::string read_file(const std::string& path);
+// The process's state letter: T stopped, S sleeping, R running, Z dead and not yet
+// collected; '?' once it is gone.
+char process_state(pid_t pid);
 // Gone, or dead and waiting for whoever adopted it to collect it.
 bool process_ended(pid_t pid);
 // A file of /proc/<pid>, such as "stat", "wchan" or "cmdline"; empty once it is gone.
