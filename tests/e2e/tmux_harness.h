@@ -35,7 +35,7 @@ inline constexpr std::chrono::milliseconds DEFAULT_TIMEOUT = 15s;
 
 // What the game shows and sends, spelled here on their own (not taken from the game's
 // code, so that the tests stay an independent check of it), as the tests look for them
-// on the screen and in the bytes. Row 1 starts with the title; row 23 holds the prompt
+// on the screen and in the bytes. Row 1 holds the title; row 23 holds the prompt
 // while the game waits at it, and row 25 the command bar.
 inline constexpr std::string_view TITLE = "R E V E R S I";
 inline constexpr std::string_view PROMPT = "Select Move or Command Letter";
