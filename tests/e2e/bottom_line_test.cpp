@@ -21,7 +21,6 @@ namespace {
 // What xterm's entry sends to put the cursor at the start of row 25 and clear the line,
 // and to leave the game's screen.
 constexpr std::string_view BOTTOM_LINE = "\x1b[25;1H\x1b[K";
-constexpr std::string_view LEAVE_SCREEN = "\x1b[?1049l";
 
 // Without an alternate screen the board stays where it was drawn, but its last row (the
 // command bar) is cleared: the line the shell prints after the game stands alone.
@@ -34,7 +33,7 @@ TEST(BottomLine, ACtrlCWithoutAnAlternateScreenClearsTheLastRow) {
     const PaneText& pane = tmux.last();
     EXPECT_EQ(pane.row(game_exit(pane)->row), "reversi exited: status=130 modes-kept=yes")
         << pane.dump();
-    EXPECT_EQ(pane.find("<S>ave"), 0) << pane.dump();
+    EXPECT_EQ(pane.find(COMMAND_BAR_START), 0) << pane.dump();
     EXPECT_NE(pane.find("Moves Left"), 0) << "the board stays\n" << pane.dump();
 }
 
@@ -45,18 +44,13 @@ TEST(BottomLine, ACtrlCWithoutAnAlternateScreenClearsTheLastRow) {
 TEST(BottomLine, OnATerminalThatIsNotItsControllingOneTheBottomLineComesFirst) {
     int pid_pipe[2];
     ASSERT_EQ(pipe2(pid_pipe, O_CLOEXEC), 0);
-    char binary[] = REVERSI_BINARY, term[] = "TERM=xterm", lang[] = "LANG=C.UTF-8",
-         path[] = "PATH=/usr/bin:/bin";
-    char* argv[] = {binary, nullptr};
-    char* envp[] = {term, lang, path, nullptr};
     // The terminal's session leader starts the game in a session of its own, which has no
     // controlling terminal, and ends with its status as a shell would.
     PtyDriver pty([&] {
         const pid_t game = fork();
         if (game == 0) {
             setsid();
-            execve(binary, argv, envp);
-            _exit(127);
+            exec_game();
         }
         if (write(pid_pipe[1], &game, sizeof game) != sizeof game) _exit(126);
         int status = 0;
@@ -69,7 +63,7 @@ TEST(BottomLine, OnATerminalThatIsNotItsControllingOneTheBottomLineComesFirst) {
     const bool told = read(pid_pipe[0], &game, sizeof game) == sizeof game;
     close(pid_pipe[0]);
     ASSERT_TRUE(told);
-    ASSERT_TRUE(pty.read_until(0, {"Command Letter", "<S>ave"}));
+    ASSERT_TRUE(pty.read_until(0, {PROMPT_END, COMMAND_BAR_START}));
     const std::size_t mark = pty.mark();
     ASSERT_EQ(kill(game, SIGTERM), 0);
     EXPECT_EQ(shell_status(pty.wait_status()), 128 + SIGTERM);

@@ -23,9 +23,6 @@ namespace e2e {
 namespace fs = std::filesystem;
 namespace {
 
-// What xterm's entry leaves the game's screen with.
-constexpr std::string_view LEAVE_SCREEN = "\x1b[?1049l";
-
 // A fresh directory, removed at the end.
 class ScratchDirectory {
   public:
@@ -57,7 +54,7 @@ class FailingGame {
 
     testing::AssertionResult at_prompt() {
         if (!made_) return testing::AssertionFailure() << "no FIFO";
-        return pty_.read_until(0, {"Command Letter"});
+        return pty_.read_until(0, {PROMPT_END});
     }
 
     // Writes `text` whole to the game's end of the FIFO, which is open once the game is.
@@ -129,8 +126,8 @@ TEST(CrashPath, HeldStandardErrorGivesBackTheMemoryOfWhatIsNotShown) {
 #ifdef REVERSI_POSIX_ONLY
     GTEST_SKIP() << "the POSIX-only build punches no holes: the held file keeps its bytes";
 #endif
-    PtyDriver pty({REVERSI_BINARY}, {"TERM=xterm", "LANG=C.UTF-8", "PATH=/usr/bin:/bin"});
-    ASSERT_TRUE(pty.read_until(0, {"Command Letter"}));
+    PtyDriver pty({REVERSI_BINARY}, GAME_ENV);
+    ASSERT_TRUE(pty.read_until(0, {PROMPT_END}));
     const std::string held = "/proc/" + std::to_string(pty.child()) + "/fd/2";
     const int fd = open(held.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     ASSERT_GE(fd, 0) << held;
@@ -177,7 +174,7 @@ TEST(CrashPath, ARestoreOfAnyLengthIsWrittenWhole) {
     ASSERT_GT(restore.size(), 1024U);
     PtyDriver pty({REVERSI_BINARY}, {"TERM=reversi-long", "TERMINFO=" + dir.path() + "/terminfo",
                                      "LANG=C.UTF-8", "PATH=/usr/bin:/bin"});
-    ASSERT_TRUE(pty.read_until(0, {"Command Letter"}));
+    ASSERT_TRUE(pty.read_until(0, {PROMPT_END}));
     const std::size_t mark = pty.mark();
     ASSERT_EQ(kill(pty.child(), SIGQUIT), 0);
     EXPECT_EQ(shell_status(pty.wait_status()), 128 + SIGQUIT);

@@ -19,7 +19,7 @@ TEST(EditorKeys, FunctionKeysSetCellsTransposeAndLeave) {
     E2E_NEEDS_TMUX();
     TmuxSession tmux(game_command());
     ASSERT_TRUE(tmux.wait_for("first prompt", [](const PaneText& p) {
-        return p.row(23) == PROMPT_ROW && p.text(10, 63, 75) == "60 Moves Left";
+        return p.row(23) == PROMPT && p.text(10, 63, 75) == "60 Moves Left";
     }));
 
     tmux.send_keys({"e"});
@@ -35,7 +35,8 @@ TEST(EditorKeys, FunctionKeysSetCellsTransposeAndLeave) {
     // so the blinking cursor never stands on a cell that is looked at.
     tmux.send_keys({"F1", "Right", "F2", "Down", "Down", "Down", "Right", "Right", "F3", "Left"});
     ASSERT_TRUE(tmux.wait_for("three cells set", [](const PaneText& p) {
-        return square(p, 0, 0) == "░░" && square(p, 0, 1) == "▓▓" && square(p, 3, 3) == "  ";
+        return square(p, 0, 0) == HUMAN_DISC && square(p, 0, 1) == COMPUTER_DISC &&
+               square(p, 3, 3) == BLANK_SQUARE;
     }));
     // The counts wait for Transpose or the exit.
     EXPECT_EQ(tmux.last().text(12, 64, 68), "░░  2") << tmux.last().dump();
@@ -43,21 +44,22 @@ TEST(EditorKeys, FunctionKeysSetCellsTransposeAndLeave) {
 
     tmux.send_keys({"F4"});
     ASSERT_TRUE(tmux.wait_for("transposed and recounted", [](const PaneText& p) {
-        return square(p, 0, 0) == "▓▓" && square(p, 0, 1) == "░░" && square(p, 3, 4) == "░░" &&
-               square(p, 4, 3) == "░░" && square(p, 4, 4) == "▓▓" &&
-               p.text(12, 64, 68) == "░░  3" && p.text(14, 64, 68) == "▓▓  2";
+        return square(p, 0, 0) == COMPUTER_DISC && square(p, 0, 1) == HUMAN_DISC &&
+               square(p, 3, 4) == HUMAN_DISC && square(p, 4, 3) == HUMAN_DISC &&
+               square(p, 4, 4) == COMPUTER_DISC && p.text(12, 64, 68) == "░░  3" &&
+               p.text(14, 64, 68) == "▓▓  2";
     }));
     EXPECT_EQ(tmux.last().text(10, 63, 75), "59 Moves Left") << tmux.last().dump();
 
     // Enter and a command letter do nothing in the editor; F5 leaves it.
     tmux.send_keys({"Enter", "q", "F5"});
     ASSERT_TRUE(tmux.wait_for("the prompt after the editor", [](const PaneText& p) {
-        return p.row(23) == PROMPT_ROW && p.text(5, 1, 16) == std::string(16, ' ');
+        return p.row(23) == PROMPT && p.text(5, 1, 16) == std::string(16, ' ');
     }));
     EXPECT_EQ(labels(tmux.last()), std::vector<std::string>(6, std::string(16, ' ')))
         << tmux.last().dump();
-    EXPECT_EQ(square(tmux.last(), 0, 0), "▓▓") << tmux.last().dump();
-    EXPECT_EQ(square(tmux.last(), 4, 4), "▓▓") << tmux.last().dump();
+    EXPECT_EQ(square(tmux.last(), 0, 0), COMPUTER_DISC) << tmux.last().dump();
+    EXPECT_EQ(square(tmux.last(), 4, 4), COMPUTER_DISC) << tmux.last().dump();
 
     tmux.send_keys({"q"});
     ASSERT_TRUE(tmux.wait_for("the game's end", has_game_exit));

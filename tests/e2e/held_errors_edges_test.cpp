@@ -13,7 +13,6 @@
 namespace e2e {
 namespace {
 
-constexpr std::string_view LEAVE_SCREEN = "\x1b[?1049l";
 constexpr std::size_t PART = 32 * 1024;
 
 // Letters that never repeat within 26 bytes, so that a part shifted by a byte or cut
@@ -34,8 +33,8 @@ std::string on_the_terminal(std::string_view text) {
 // Whatever is written to the game's standard error while it plays, and what the terminal
 // shows after the game has left its screen.
 std::string shown_after_the_game(const std::string& held) {
-    PtyDriver pty({REVERSI_BINARY}, {"TERM=xterm", "LANG=C.UTF-8", "PATH=/usr/bin:/bin"});
-    EXPECT_TRUE(pty.read_until(0, {"Command Letter"}));
+    PtyDriver pty({REVERSI_BINARY}, GAME_ENV);
+    EXPECT_TRUE(pty.read_until(0, {PROMPT_END}));
     const std::string errors = "/proc/" + std::to_string(pty.child()) + "/fd/2";
     const int fd = open(errors.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     EXPECT_GE(fd, 0) << errors;

@@ -70,7 +70,7 @@ TEST(InheritedSignals, IgnoredByTheParentTheyChangeNothing) {
         // Still there and taking keys: the cursor moves, on the same board.
         tmux.send_keys({"Right"});
         ASSERT_TRUE(tmux.wait_for("the cursor on 1B", [](const PaneText& p) {
-            return at_prompt(p) && square(p, 0, 1) == "██" && square(p, 3, 3) == "░░";
+            return at_prompt(p) && square(p, 0, 1) == CURSOR && square(p, 3, 3) == HUMAN_DISC;
         }));
         EXPECT_EQ(tmux.query("#{alternate_on}"), "1") << "the game's screen still up";
         const sigset_t after = ignored_by(game);

@@ -1,23 +1,18 @@
-// The game on a pseudo-terminal of the test's own, under a small job-control shell: the
+// The game under a stand-in job-control shell, on a pseudo-terminal of the test's own: the
 // test plays the shell's part (stopping the game, taking the terminal and setting it
 // cooked, continuing the game in the background or the foreground) and can hold back the
 // terminal's output, so that the game blocks writing to it.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <thread>
 
-#include "e2e/pty_driver.h"
+#include "e2e/stand_in_shell.h"
 #include "e2e/tmux_harness.h"
 
 namespace e2e {
@@ -28,44 +23,8 @@ using SteadyClock = std::chrono::steady_clock;
 // What the terminal type below sends to clear the screen, and to leave the screen the
 // game drew on.
 constexpr std::string_view CLEAR = "\x1b[H\x1b[2J";
-constexpr std::string_view LEAVE_SCREEN = "\x1b[?1049l";
 constexpr std::string_view PASTES_BRACKETED = "\x1b[?2004h";
 constexpr std::string_view PASTES_PLAIN = "\x1b[?2004l";
-
-// A new pseudo-terminal's modes: cooked, as a shell leaves them for the programs it runs.
-termios cooked_modes() {
-    termios modes{};
-    const int fd = posix_openpt(O_RDWR | O_NOCTTY);
-    if (fd >= 0 && grantpt(fd) == 0 && unlockpt(fd) == 0) {
-        const int slave = open(ptsname(fd), O_RDWR | O_NOCTTY);
-        if (slave >= 0) {
-            tcgetattr(slave, &modes);
-            close(slave);
-        }
-    }
-    if (fd >= 0) close(fd);
-    return modes;
-}
-
-bool same_modes(const termios& a, const termios& b) {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
-           a.c_cflag == b.c_cflag && a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
-}
-
-std::string proc_file(pid_t pid, const char* name) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/" + name);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A field of /proc/<pid>/stat after the command's name: 0 is the state.
-std::string stat_field(pid_t pid, int field) {
-    const std::string stat = proc_file(pid, "stat");
-    std::size_t at = stat.rfind(')');
-    if (at == std::string::npos) return {};
-    at += 2;
-    for (int i = 0; i < field && at != std::string::npos; ++i) at = stat.find(' ', at) + 1;
-    return stat.substr(at, stat.find(' ', at) - at);
-}
 
 // Whether `signo` waits to be taken by the process, as /proc shows it.
 bool signal_pending(pid_t pid, int signo) {
@@ -79,197 +38,87 @@ bool signal_pending(pid_t pid, int signo) {
     return false;
 }
 
-// The game, run by a shell of the test's making: it leads the terminal's session, starts
-// the game in a process group of its own in the foreground, and then takes the terminal
-// ('S') or gives it to the game ('G') when told. It ends with the game's status, 128 and
-// the signal's number when a signal ended it. Started in the background, the game begins
-// behind the shell, as `reversi &` does.
-class PtyGame {
-  public:
-    explicit PtyGame(bool in_background = false)
-        : in_background_(in_background),
-          pipes_ok_(make_pipes()),
-          pty_([this] { run_shell(); }, &COOKED) {
-        close(pid_pipe_[1]);
-        close(command_pipe_[0]);
-        commands_ = command_pipe_[1];
-        if (pty_.child() > 0 && read(pid_pipe_[0], &game_, sizeof game_) != sizeof game_)
-            game_ = -1;
-        close(pid_pipe_[0]);
-    }
-    ~PtyGame() {
-        if (game_ > 0 && !ended_) kill(game_, SIGKILL);
-        if (commands_ >= 0) close(commands_);
-    }
-    PtyGame(const PtyGame&) = delete;
-    PtyGame& operator=(const PtyGame&) = delete;
-
-    static inline const termios COOKED = cooked_modes();
-
-    pid_t game() const { return pipes_ok_ ? game_ : -1; }
-    std::string_view output(std::size_t from = 0) const { return pty_.output(from); }
-    std::size_t mark() const { return pty_.mark(); }
-    testing::AssertionResult read_until(std::size_t from,
-                                        std::initializer_list<std::string_view> texts) {
-        return pty_.read_until(from, texts);
-    }
-    bool read_some(int wait_ms) { return pty_.read_some(wait_ms); }
-    void type(std::string_view keys) { pty_.type(keys); }
-    termios modes() const { return pty_.modes(); }
-    void set_modes(const termios& modes) { pty_.set_modes(modes); }
-    void resize(unsigned short cols) { pty_.resize(25, cols); }
-    // Has the shell take the terminal ('S') or give it to the game ('G'), and waits until
-    // it has: a signal sent before then would find the terminal still with the other.
-    void tell_shell(char command) {
-        if (write(commands_, &command, 1) != 1) ADD_FAILURE() << "the shell is gone";
-        const pid_t owner = command == 'S' ? pty_.child() : game_;
-        EXPECT_TRUE(eventually("the terminal with its new owner",
-                               [&] { return pty_.foreground() == owner; }));
-    }
-    // The shell's status once the game has ended, with the terminal read to its end.
-    int status() {
-        close(commands_);
-        commands_ = -1;
-        const int status = shell_status(pty_.wait_status());
-        ended_ = status >= 0;
-        return status;
-    }
-    // The game's state letter: T stopped, S sleeping, R running.
-    char state() const {
-        const std::string s = stat_field(game_, 0);
-        return s.empty() ? '?' : s[0];
-    }
-    // The processor time the game has used, in clock ticks.
-    long cpu_ticks() const {
-        return std::stol(stat_field(game_, 11)) + std::stol(stat_field(game_, 12));
-    }
-
-  private:
-    bool make_pipes() {
-        return pipe2(pid_pipe_, O_CLOEXEC) == 0 && pipe2(command_pipe_, O_CLOEXEC) == 0;
-    }
-
-    [[noreturn]] void run_shell() {
-        close(pid_pipe_[0]);
-        close(command_pipe_[1]);
-        // As a shell: the terminal changes hands without the shell being stopped for it.
-        signal(SIGTTOU, SIG_IGN);
-        const pid_t game = fork();
-        if (game == 0) {
-            setpgid(0, 0);
-            if (!in_background_) tcsetpgrp(STDIN_FILENO, getpid());
-            signal(SIGTTOU, SIG_DFL);
-            char binary[] = REVERSI_BINARY, term[] = "TERM=xterm", lang[] = "LANG=C.UTF-8",
-                 path[] = "PATH=/usr/bin:/bin";
-            char* const argv[] = {binary, nullptr};
-            char* const env[] = {term, lang, path, nullptr};
-            execve(binary, argv, env);
-            _exit(127);
-        }
-        setpgid(game, game);
-        if (write(pid_pipe_[1], &game, sizeof game) != sizeof game) _exit(126);
-        char command = 0;
-        while (read(command_pipe_[0], &command, 1) == 1)
-            tcsetpgrp(STDIN_FILENO, command == 'S' ? getpgrp() : game);
-        int status = 0;
-        while (waitpid(game, &status, 0) < 0 && errno == EINTR) {
-        }
-        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
-    }
-
-    bool in_background_;
-    int pid_pipe_[2] = {-1, -1}, command_pipe_[2] = {-1, -1};
-    bool pipes_ok_;
-    PtyDriver pty_;
-    int commands_ = -1;
-    pid_t game_ = -1;
-    bool ended_ = false;
-};
-
-const std::string_view TITLE = "R E V E R S I";
-const std::string_view PROMPT = "Select Move or Command Letter";
-const std::string_view COMMAND_BAR = "<S>ave";
-
-testing::AssertionResult state_becomes(const PtyGame& game, char state) {
+testing::AssertionResult state_becomes(const StandInShell& game, char state) {
     return eventually(std::string("state ") + state, [&] { return game.state() == state; });
 }
 
 // The game's raw modes back on the terminal (the tcsetattr follows the repaint).
-testing::AssertionResult modes_become(const PtyGame& game, const termios& want) {
+testing::AssertionResult modes_become(const StandInShell& game, const termios& want) {
     return eventually("the game's modes", [&] { return same_modes(game.modes(), want); });
 }
 
 TEST(JobControl, StoppedAndContinuedTheGameTakesBackItsModesAndRepaintsWhole) {
     for (const int stop : {SIGSTOP, SIGTSTP}) {
         SCOPED_TRACE(strsignal(stop));
-        PtyGame pty;
-        ASSERT_GT(pty.game(), 0);
-        ASSERT_TRUE(pty.read_until(0, {PROMPT, COMMAND_BAR}));
-        const termios game_modes = pty.modes();
-        ASSERT_FALSE(same_modes(game_modes, PtyGame::COOKED));
-        std::size_t mark = pty.mark();
-        ASSERT_EQ(kill(pty.game(), stop), 0);
-        ASSERT_TRUE(state_becomes(pty, 'T'));
+        StandInShell shell;
+        ASSERT_GT(shell.game(), 0);
+        ASSERT_TRUE(shell.read_until(0, {PROMPT, COMMAND_BAR_START}));
+        const termios game_modes = shell.modes();
+        ASSERT_FALSE(same_modes(game_modes, StandInShell::COOKED));
+        std::size_t mark = shell.mark();
+        ASSERT_EQ(kill(shell.game(), stop), 0);
+        ASSERT_TRUE(state_becomes(shell, 'T'));
         if (stop == SIGTSTP) {
             // A stop it can catch: the game gives the terminal back before it stops.
-            EXPECT_TRUE(pty.read_until(mark, {LEAVE_SCREEN, PASTES_PLAIN}));
-            EXPECT_TRUE(same_modes(pty.modes(), PtyGame::COOKED));
+            EXPECT_TRUE(shell.read_until(mark, {LEAVE_SCREEN, PASTES_PLAIN}));
+            EXPECT_TRUE(same_modes(shell.modes(), StandInShell::COOKED));
         }
         // The shell sets its cooked modes while the game is stopped.
-        pty.set_modes(PtyGame::COOKED);
-        mark = pty.mark();
-        ASSERT_EQ(kill(pty.game(), SIGCONT), 0);
-        EXPECT_TRUE(pty.read_until(mark, {CLEAR, TITLE, PROMPT, COMMAND_BAR, PASTES_BRACKETED}));
-        EXPECT_TRUE(modes_become(pty, game_modes));
+        shell.set_modes(StandInShell::COOKED);
+        mark = shell.mark();
+        ASSERT_EQ(kill(shell.game(), SIGCONT), 0);
+        EXPECT_TRUE(
+            shell.read_until(mark, {CLEAR, TITLE, PROMPT, COMMAND_BAR_START, PASTES_BRACKETED}));
+        EXPECT_TRUE(modes_become(shell, game_modes));
         // Keys act as keys again: Down moves the cursor rather than echoing.
-        mark = pty.mark();
-        pty.type("\x1b[B");
-        pty.type("q");
-        EXPECT_EQ(pty.status(), 0);
-        EXPECT_EQ(pty.output(mark).find("^["), std::string_view::npos);
-        EXPECT_TRUE(same_modes(pty.modes(), PtyGame::COOKED));
+        mark = shell.mark();
+        shell.type("\x1b[B");
+        shell.type("q");
+        EXPECT_EQ(shell.status(), 0);
+        EXPECT_EQ(shell.output(mark).find("^["), std::string_view::npos);
+        EXPECT_TRUE(same_modes(shell.modes(), StandInShell::COOKED));
     }
 }
 
 TEST(JobControl, InTheBackgroundTheGameWritesNothingAndComesBackWholeInTheForeground) {
-    PtyGame pty;
-    ASSERT_GT(pty.game(), 0);
-    ASSERT_TRUE(pty.read_until(0, {PROMPT, COMMAND_BAR}));
-    const termios game_modes = pty.modes();
-    ASSERT_EQ(kill(pty.game(), SIGSTOP), 0);
-    ASSERT_TRUE(state_becomes(pty, 'T'));
+    StandInShell shell;
+    ASSERT_GT(shell.game(), 0);
+    ASSERT_TRUE(shell.read_until(0, {PROMPT, COMMAND_BAR_START}));
+    const termios game_modes = shell.modes();
+    ASSERT_EQ(kill(shell.game(), SIGSTOP), 0);
+    ASSERT_TRUE(state_becomes(shell, 'T'));
     // The shell takes the terminal, sets it cooked and continues the game behind it.
-    pty.tell_shell('S');
-    pty.set_modes(PtyGame::COOKED);
-    std::size_t mark = pty.mark();
-    const long ticks = pty.cpu_ticks();
-    ASSERT_EQ(kill(pty.game(), SIGCONT), 0);
+    EXPECT_TRUE(shell.take_terminal());
+    shell.set_modes(StandInShell::COOKED);
+    std::size_t mark = shell.mark();
+    const long ticks = shell.cpu_ticks();
+    ASSERT_EQ(kill(shell.game(), SIGCONT), 0);
     // Long enough for several blinks of the cursor, which would each be drawn.
     const auto until = SteadyClock::now() + std::chrono::milliseconds(1500);
-    while (SteadyClock::now() < until) pty.read_some(50);
-    EXPECT_EQ(pty.output(mark), "");
-    EXPECT_NE(pty.state(), 'T') << "stopped by the terminal";
-    EXPECT_LT(pty.cpu_ticks() - ticks, 20) << "busy in the background";
-    EXPECT_TRUE(same_modes(pty.modes(), PtyGame::COOKED));
+    while (SteadyClock::now() < until) shell.read_some(50);
+    EXPECT_EQ(shell.output(mark), "");
+    EXPECT_NE(shell.state(), 'T') << "stopped by the terminal";
+    EXPECT_LT(shell.cpu_ticks() - ticks, 20) << "busy in the background";
+    EXPECT_TRUE(same_modes(shell.modes(), StandInShell::COOKED));
     // Back in the foreground, as fg does it.
-    pty.tell_shell('G');
-    mark = pty.mark();
-    ASSERT_EQ(kill(pty.game(), SIGCONT), 0);
-    EXPECT_TRUE(pty.read_until(mark, {CLEAR, TITLE, PROMPT, COMMAND_BAR}));
-    EXPECT_TRUE(modes_become(pty, game_modes));
-    pty.type("q");
-    EXPECT_EQ(pty.status(), 0);
+    EXPECT_TRUE(shell.give_terminal());
+    mark = shell.mark();
+    ASSERT_EQ(kill(shell.game(), SIGCONT), 0);
+    EXPECT_TRUE(shell.read_until(mark, {CLEAR, TITLE, PROMPT, COMMAND_BAR_START}));
+    EXPECT_TRUE(modes_become(shell, game_modes));
+    shell.type("q");
+    EXPECT_EQ(shell.status(), 0);
 }
 
 // Puts the game in the background as a shell does after Ctrl-Z and bg: stopped, the
 // terminal taken and set cooked, then continued behind the shell.
-void send_to_background(PtyGame& pty) {
-    ASSERT_EQ(kill(pty.game(), SIGSTOP), 0);
-    ASSERT_TRUE(state_becomes(pty, 'T'));
-    pty.tell_shell('S');
-    pty.set_modes(PtyGame::COOKED);
-    ASSERT_EQ(kill(pty.game(), SIGCONT), 0);
-    ASSERT_TRUE(eventually("the game continued", [&] { return pty.state() != 'T'; }));
+void send_to_background(StandInShell& shell) {
+    ASSERT_EQ(kill(shell.game(), SIGSTOP), 0);
+    ASSERT_TRUE(state_becomes(shell, 'T'));
+    EXPECT_TRUE(shell.take_terminal());
+    shell.set_modes(StandInShell::COOKED);
+    ASSERT_EQ(kill(shell.game(), SIGCONT), 0);
+    ASSERT_TRUE(eventually("the game continued", [&] { return shell.state() != 'T'; }));
 }
 
 // The terminal is the shell's: an ending signal there ends the game by that signal. The
@@ -279,29 +128,29 @@ void send_to_background(PtyGame& pty) {
 TEST(JobControl, AnEndingSignalInTheBackgroundGivesTheTerminalBackWithoutWritingOnIt) {
     for (const int signo : {SIGTERM, SIGUSR1, SIGHUP, SIGINT}) {
         SCOPED_TRACE(strsignal(signo));
-        PtyGame pty;
-        ASSERT_GT(pty.game(), 0);
-        ASSERT_TRUE(pty.read_until(0, {PROMPT, COMMAND_BAR}));
-        send_to_background(pty);
-        const std::size_t mark = pty.mark();
-        ASSERT_EQ(kill(pty.game(), signo), 0);
-        EXPECT_EQ(pty.status(), 128 + signo);
-        const std::string_view out = pty.output(mark);
+        StandInShell shell;
+        ASSERT_GT(shell.game(), 0);
+        ASSERT_TRUE(shell.read_until(0, {PROMPT, COMMAND_BAR_START}));
+        send_to_background(shell);
+        const std::size_t mark = shell.mark();
+        ASSERT_EQ(kill(shell.game(), signo), 0);
+        EXPECT_EQ(shell.status(), 128 + signo);
+        const std::string_view out = shell.output(mark);
         EXPECT_NE(out.find(LEAVE_SCREEN), std::string_view::npos) << testing::PrintToString(out);
         EXPECT_EQ(out.find('H'), std::string_view::npos) << testing::PrintToString(out);
         EXPECT_EQ(out.find("\x1b[K"), std::string_view::npos) << testing::PrintToString(out);
-        EXPECT_TRUE(same_modes(pty.modes(), PtyGame::COOKED));
+        EXPECT_TRUE(same_modes(shell.modes(), StandInShell::COOKED));
     }
 }
 
 // Has the game block writing to a terminal that takes nothing more: each resize redraws
 // the whole screen and nothing is read meanwhile.
-testing::AssertionResult fill_terminal(PtyGame& pty) {
+testing::AssertionResult fill_terminal(StandInShell& shell) {
     const auto deadline = SteadyClock::now() + DEFAULT_TIMEOUT;
     for (unsigned short cols = 80; SteadyClock::now() < deadline; cols ^= 1) {
-        pty.resize(cols);
+        shell.resize(cols);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        const std::string wchan = proc_file(pty.game(), "wchan");
+        const std::string wchan = proc_file(shell.game(), "wchan");
         if (wchan == "wait_woken" || wchan.find("tty_write") != std::string::npos)
             return testing::AssertionSuccess();
     }
@@ -311,17 +160,17 @@ testing::AssertionResult fill_terminal(PtyGame& pty) {
 // Quits sent again and again while the game is blocked writing to a terminal that takes
 // nothing more: the first one's restore blocks too, and the later ones must wait for it.
 TEST(JobControl, QuitsWhileTheTerminalIsFullRestoreItWholeAndEndByTheFirst) {
-    PtyGame pty;
-    ASSERT_GT(pty.game(), 0);
-    ASSERT_TRUE(pty.read_until(0, {PROMPT, COMMAND_BAR}));
-    ASSERT_TRUE(fill_terminal(pty));
+    StandInShell shell;
+    ASSERT_GT(shell.game(), 0);
+    ASSERT_TRUE(shell.read_until(0, {PROMPT, COMMAND_BAR_START}));
+    ASSERT_TRUE(fill_terminal(shell));
     for (int i = 0; i < 10; ++i) {
-        ASSERT_EQ(kill(pty.game(), SIGQUIT), 0);
+        ASSERT_EQ(kill(shell.game(), SIGQUIT), 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    EXPECT_EQ(pty.status(), 128 + SIGQUIT);
-    EXPECT_TRUE(same_modes(pty.modes(), PtyGame::COOKED));
-    EXPECT_NE(pty.output().rfind(LEAVE_SCREEN), std::string_view::npos);
+    EXPECT_EQ(shell.status(), 128 + SIGQUIT);
+    EXPECT_TRUE(same_modes(shell.modes(), StandInShell::COOKED));
+    EXPECT_NE(shell.output().rfind(LEAVE_SCREEN), std::string_view::npos);
 }
 
 // Two different ending signals, the second while the first is still being dealt with
@@ -335,18 +184,18 @@ TEST(JobControl, OfTwoEndingSignalsTheFirstDecidesTheExitStatus) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(strsignal(c.first)) + ", then " + strsignal(c.second));
-        PtyGame pty;
-        ASSERT_GT(pty.game(), 0);
-        ASSERT_TRUE(pty.read_until(0, {PROMPT, COMMAND_BAR}));
-        ASSERT_TRUE(fill_terminal(pty));
-        ASSERT_EQ(kill(pty.game(), c.first), 0);
+        StandInShell shell;
+        ASSERT_GT(shell.game(), 0);
+        ASSERT_TRUE(shell.read_until(0, {PROMPT, COMMAND_BAR_START}));
+        ASSERT_TRUE(fill_terminal(shell));
+        ASSERT_EQ(kill(shell.game(), c.first), 0);
         // Pending signals are taken lowest number first, whatever order they came in.
         ASSERT_TRUE(eventually("the first signal taken",
-                               [&] { return !signal_pending(pty.game(), c.first); }));
-        ASSERT_EQ(kill(pty.game(), c.second), 0);
-        EXPECT_EQ(pty.status(), 128 + c.first);
-        EXPECT_TRUE(same_modes(pty.modes(), PtyGame::COOKED));
-        EXPECT_NE(pty.output().rfind(LEAVE_SCREEN), std::string_view::npos);
+                               [&] { return !signal_pending(shell.game(), c.first); }));
+        ASSERT_EQ(kill(shell.game(), c.second), 0);
+        EXPECT_EQ(shell.status(), 128 + c.first);
+        EXPECT_TRUE(same_modes(shell.modes(), StandInShell::COOKED));
+        EXPECT_NE(shell.output().rfind(LEAVE_SCREEN), std::string_view::npos);
     }
 }
 
@@ -355,47 +204,48 @@ TEST(JobControl, OfTwoEndingSignalsTheFirstDecidesTheExitStatus) {
 // (under a launcher, fg comes while the game is still drawing): the game is not stopped
 // after the continue, and keys act.
 TEST(JobControl, AContinueDropsAStopThatWaitsForTheDrawingsEnd) {
-    PtyGame pty;
-    ASSERT_GT(pty.game(), 0);
-    ASSERT_TRUE(pty.read_until(0, {PROMPT, COMMAND_BAR}));
-    ASSERT_TRUE(fill_terminal(pty));
-    ASSERT_EQ(kill(pty.game(), SIGTSTP), 0);
-    ASSERT_TRUE(eventually("the stop taken", [&] { return !signal_pending(pty.game(), SIGTSTP); }));
-    ASSERT_EQ(kill(pty.game(), SIGCONT), 0);
+    StandInShell shell;
+    ASSERT_GT(shell.game(), 0);
+    ASSERT_TRUE(shell.read_until(0, {PROMPT, COMMAND_BAR_START}));
+    ASSERT_TRUE(fill_terminal(shell));
+    ASSERT_EQ(kill(shell.game(), SIGTSTP), 0);
     ASSERT_TRUE(
-        eventually("the continue taken", [&] { return !signal_pending(pty.game(), SIGCONT); }));
+        eventually("the stop taken", [&] { return !signal_pending(shell.game(), SIGTSTP); }));
+    ASSERT_EQ(kill(shell.game(), SIGCONT), 0);
+    ASSERT_TRUE(
+        eventually("the continue taken", [&] { return !signal_pending(shell.game(), SIGCONT); }));
     // The terminal takes the rest of the drawing, and the game's next screen.
     const auto until = SteadyClock::now() + std::chrono::milliseconds(1000);
-    while (SteadyClock::now() < until) pty.read_some(50);
-    EXPECT_NE(pty.state(), 'T');
-    pty.type("q");
-    EXPECT_EQ(pty.status(), 0);
+    while (SteadyClock::now() < until) shell.read_some(50);
+    EXPECT_NE(shell.state(), 'T');
+    shell.type("q");
+    EXPECT_EQ(shell.status(), 0);
 }
 
 // Started behind the shell, the game draws nothing and is not stopped for touching the
 // terminal (its modes, its screen); brought to the foreground it draws the whole board
 // and takes keys.
 TEST(JobControl, StartedInTheBackgroundItDrawsNothingUntilFg) {
-    PtyGame pty(true);
-    ASSERT_GT(pty.game(), 0);
+    StandInShell shell({.in_background = true});
+    ASSERT_GT(shell.game(), 0);
     ASSERT_TRUE(eventually("the game started", [&] {
-        return proc_file(pty.game(), "cmdline").starts_with(REVERSI_BINARY);
+        return proc_file(shell.game(), "cmdline").starts_with(REVERSI_BINARY);
     }));
     // Long enough for its start and several blinks of the cursor, which would be drawn.
     const auto until = SteadyClock::now() + std::chrono::milliseconds(1500);
-    while (SteadyClock::now() < until) pty.read_some(50);
-    EXPECT_EQ(pty.output(), "");
-    EXPECT_NE(pty.state(), 'T') << "stopped by the terminal in the call "
-                                << proc_file(pty.game(), "syscall");
-    EXPECT_TRUE(same_modes(pty.modes(), PtyGame::COOKED));
-    pty.tell_shell('G');
-    ASSERT_EQ(kill(pty.game(), SIGCONT), 0);
-    EXPECT_TRUE(pty.read_until(0, {TITLE, PROMPT, COMMAND_BAR}));
-    const std::size_t mark = pty.mark();
-    pty.type("m");
-    EXPECT_TRUE(pty.read_until(mark, {"Possible Moves"}));
-    pty.type("q");
-    EXPECT_EQ(pty.status(), 0);
+    while (SteadyClock::now() < until) shell.read_some(50);
+    EXPECT_EQ(shell.output(), "");
+    EXPECT_NE(shell.state(), 'T') << "stopped by the terminal in the call "
+                                  << proc_file(shell.game(), "syscall");
+    EXPECT_TRUE(same_modes(shell.modes(), StandInShell::COOKED));
+    EXPECT_TRUE(shell.give_terminal());
+    ASSERT_EQ(kill(shell.game(), SIGCONT), 0);
+    EXPECT_TRUE(shell.read_until(0, {TITLE, PROMPT, COMMAND_BAR_START}));
+    const std::size_t mark = shell.mark();
+    shell.type("m");
+    EXPECT_TRUE(shell.read_until(mark, {POSSIBLE_MOVES}));
+    shell.type("q");
+    EXPECT_EQ(shell.status(), 0);
 }
 
 // Ended while it waits behind the shell, the game ends by the signal and has written
@@ -403,16 +253,16 @@ TEST(JobControl, StartedInTheBackgroundItDrawsNothingUntilFg) {
 TEST(JobControl, StartedInTheBackgroundAnEndingSignalEndsItUntouched) {
     for (const int signo : {SIGTERM, SIGHUP, SIGINT}) {
         SCOPED_TRACE(strsignal(signo));
-        PtyGame pty(true);
-        ASSERT_GT(pty.game(), 0);
+        StandInShell shell({.in_background = true});
+        ASSERT_GT(shell.game(), 0);
         ASSERT_TRUE(eventually("the game waiting", [&] {
-            return proc_file(pty.game(), "cmdline").starts_with(REVERSI_BINARY) &&
-                   pty.state() == 'S';
+            return proc_file(shell.game(), "cmdline").starts_with(REVERSI_BINARY) &&
+                   shell.state() == 'S';
         }));
-        ASSERT_EQ(kill(pty.game(), signo), 0);
-        EXPECT_EQ(pty.status(), 128 + signo);
-        EXPECT_EQ(pty.output(), "");
-        EXPECT_TRUE(same_modes(pty.modes(), PtyGame::COOKED));
+        ASSERT_EQ(kill(shell.game(), signo), 0);
+        EXPECT_EQ(shell.status(), 128 + signo);
+        EXPECT_EQ(shell.output(), "");
+        EXPECT_TRUE(same_modes(shell.modes(), StandInShell::COOKED));
     }
 }
 
@@ -420,20 +270,20 @@ TEST(JobControl, StartedInTheBackgroundAnEndingSignalEndsItUntouched) {
 // shell's fg): the game finds itself in the foreground, draws the board again, takes its
 // modes back, and keys act.
 TEST(JobControl, TheForegroundHandedBackWithoutAContinueBringsTheBoardBack) {
-    PtyGame pty;
-    ASSERT_GT(pty.game(), 0);
-    ASSERT_TRUE(pty.read_until(0, {PROMPT, COMMAND_BAR}));
-    const termios game_modes = pty.modes();
-    send_to_background(pty);
-    const std::size_t mark = pty.mark();
-    pty.tell_shell('G');
-    EXPECT_TRUE(pty.read_until(mark, {TITLE, PROMPT, COMMAND_BAR}));
-    EXPECT_TRUE(modes_become(pty, game_modes));
-    const std::size_t keys = pty.mark();
-    pty.type("m");
-    EXPECT_TRUE(pty.read_until(keys, {"Possible Moves"}));
-    pty.type("q");
-    EXPECT_EQ(pty.status(), 0);
+    StandInShell shell;
+    ASSERT_GT(shell.game(), 0);
+    ASSERT_TRUE(shell.read_until(0, {PROMPT, COMMAND_BAR_START}));
+    const termios game_modes = shell.modes();
+    send_to_background(shell);
+    const std::size_t mark = shell.mark();
+    EXPECT_TRUE(shell.give_terminal());
+    EXPECT_TRUE(shell.read_until(mark, {TITLE, PROMPT, COMMAND_BAR_START}));
+    EXPECT_TRUE(modes_become(shell, game_modes));
+    const std::size_t keys = shell.mark();
+    shell.type("m");
+    EXPECT_TRUE(shell.read_until(keys, {POSSIBLE_MOVES}));
+    shell.type("q");
+    EXPECT_EQ(shell.status(), 0);
 }
 
 // Whether `bytes` end inside an escape sequence: an ESC whose sequence has not reached
@@ -453,16 +303,17 @@ bool ends_inside_a_sequence(std::string_view bytes) {
 // taken once the frame is whole: the screen is left after its last row, never inside a
 // cut escape sequence.
 TEST(JobControl, AStopDuringADrawingLeavesTheScreenAfterAWholeFrame) {
-    PtyGame pty;
-    ASSERT_GT(pty.game(), 0);
-    ASSERT_TRUE(pty.read_until(0, {PROMPT, COMMAND_BAR}));
-    const std::size_t mark = pty.mark();
-    ASSERT_TRUE(fill_terminal(pty));
-    ASSERT_EQ(kill(pty.game(), SIGTSTP), 0);
-    ASSERT_TRUE(eventually("the stop taken", [&] { return !signal_pending(pty.game(), SIGTSTP); }));
-    ASSERT_TRUE(pty.read_until(mark, {LEAVE_SCREEN}));
-    ASSERT_TRUE(state_becomes(pty, 'T'));
-    const std::string_view out = pty.output(mark);
+    StandInShell shell;
+    ASSERT_GT(shell.game(), 0);
+    ASSERT_TRUE(shell.read_until(0, {PROMPT, COMMAND_BAR_START}));
+    const std::size_t mark = shell.mark();
+    ASSERT_TRUE(fill_terminal(shell));
+    ASSERT_EQ(kill(shell.game(), SIGTSTP), 0);
+    ASSERT_TRUE(
+        eventually("the stop taken", [&] { return !signal_pending(shell.game(), SIGTSTP); }));
+    ASSERT_TRUE(shell.read_until(mark, {LEAVE_SCREEN}));
+    ASSERT_TRUE(state_becomes(shell, 'T'));
+    const std::string_view out = shell.output(mark);
     const std::size_t left = out.find(LEAVE_SCREEN);
     const std::string_view before = out.substr(0, left);
     EXPECT_FALSE(ends_inside_a_sequence(before))
@@ -470,12 +321,12 @@ TEST(JobControl, AStopDuringADrawingLeavesTheScreenAfterAWholeFrame) {
     // The frame the stop came in reached its command bar, the last row drawn.
     const std::size_t frame = before.rfind(CLEAR);
     ASSERT_NE(frame, std::string_view::npos);
-    EXPECT_NE(before.find(COMMAND_BAR, frame), std::string_view::npos)
+    EXPECT_NE(before.find(COMMAND_BAR_START, frame), std::string_view::npos)
         << testing::PrintToString(before.substr(frame));
-    pty.set_modes(PtyGame::COOKED);
-    ASSERT_EQ(kill(pty.game(), SIGCONT), 0);
-    pty.type("q");
-    EXPECT_EQ(pty.status(), 0);
+    shell.set_modes(StandInShell::COOKED);
+    ASSERT_EQ(kill(shell.game(), SIGCONT), 0);
+    shell.type("q");
+    EXPECT_EQ(shell.status(), 0);
 }
 
 }  // namespace

@@ -22,9 +22,6 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-constexpr std::string_view PROMPT = "Select Move or Command Letter";
-constexpr std::string_view SAVE_PROMPT = "Save Filename?";
-constexpr std::string_view CLOSING_NOTICE = "Thank you for playing";
 constexpr std::string_view PASTE_START = "\x1b[200~";
 constexpr std::string_view PASTE_END = "\x1b[201~";
 
@@ -144,7 +141,7 @@ TEST(KeyTiming, ALongPasteInPiecesStaysOnePasteWhileItsBytesKeepComing) {
     const std::size_t mark = game.pty().mark();
     // Once the paste is over, keys act again: the moves show.
     game.pty().type(std::string(PASTE_END) + "m");
-    ASSERT_TRUE(game.pty().read_until(mark, {"Possible Moves"}));
+    ASSERT_TRUE(game.pty().read_until(mark, {POSSIBLE_MOVES}));
     EXPECT_EQ(game.pty().output().find(CLOSING_NOTICE), std::string_view::npos);
     EXPECT_FALSE(process_ended(game.pty().child())) << "the game is still running";
     game.quit();

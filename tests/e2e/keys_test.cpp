@@ -15,9 +15,6 @@
 namespace e2e {
 namespace {
 
-constexpr std::string_view CURSOR = "██";
-constexpr std::string_view HUMAN_DISC = "░░";
-
 // What every tmux and screen session sets. The game leaves the keypad in numeric mode,
 // so tmux sends its keys as digits, Enter and arrows.
 const char* const TERMS[] = {"tmux-256color", "screen"};
@@ -92,7 +89,7 @@ TEST(Keys, CtrlSIsAKeyLikeAnyOther) {
     ASSERT_TRUE(tmux.wait_for("first prompt", at_prompt));
     tmux.send_keys({"C-s", "m"});
     ASSERT_TRUE(tmux.wait_for("the possible moves",
-                              [](const PaneText& p) { return p.find("Possible Moves") != 0; }));
+                              [](const PaneText& p) { return p.find(POSSIBLE_MOVES) != 0; }));
     tmux.send_keys({"C-q"});
     EXPECT_FALSE(game_exit(tmux.capture()).has_value()) << "the game is still running";
 }
@@ -159,7 +156,7 @@ TEST(Keys, AltWithAnyKeyDoesNothing) {
     ASSERT_TRUE(tmux.wait_for("the cursor on 3D", [](const PaneText& p) {
         return at_prompt(p) && square(p, 2, 3) == CURSOR;
     }));
-    EXPECT_EQ(square(tmux.last(), 2, 4), "  ") << tmux.last().dump();
+    EXPECT_EQ(square(tmux.last(), 2, 4), BLANK_SQUARE) << tmux.last().dump();
     EXPECT_EQ(tmux.last().text(10, 63, 75), "60 Moves Left") << tmux.last().dump();
 
     tmux.send_keys({"s"});
@@ -174,7 +171,7 @@ TEST(Keys, AltWithAnyKeyDoesNothing) {
     tmux.send_keys({"Enter"});
     ASSERT_TRUE(tmux.wait_for("the prompt again", at_prompt));
     EXPECT_TRUE(std::filesystem::exists(tmux.directory() + "/ABC.BRD"));
-    EXPECT_EQ(square(tmux.last(), 2, 4), "  ") << "3E not played\n" << tmux.last().dump();
+    EXPECT_EQ(square(tmux.last(), 2, 4), BLANK_SQUARE) << "3E not played\n" << tmux.last().dump();
 }
 
 // A line feed is Enter: the keypad's Enter as tmux sends it with the keypad in numeric
@@ -267,7 +264,7 @@ TEST(Keys, CtrlLRedrawsTheWholeScreen) {
     ASSERT_TRUE(tmux.wait_for("first prompt", at_prompt));
     tmux.send_keys({"Right"});
     std::vector<std::string> blink;
-    for (const std::string_view glyph : {CURSOR, std::string_view("  ")}) {
+    for (const std::string_view glyph : {CURSOR, BLANK_SQUARE}) {
         ASSERT_TRUE(tmux.wait_for("a half of the blink on 1B", [&](const PaneText& p) {
             return at_prompt(p) && square(p, 0, 1) == glyph;
         }));

@@ -18,55 +18,12 @@
 namespace e2e {
 namespace {
 
-// The game's screen is gone and the terminal shows the shell's, with its cursor.
-bool given_back(TmuxSession& tmux) {
-    return tmux.query("#{alternate_on}") == "0" && tmux.query("#{cursor_flag}") == "1" &&
-           tmux.query("#{keypad_flag}") == "0";
-}
-
 namespace fs = std::filesystem;
-
-// Read whole first: a stream on the file of a process that ends meanwhile throws.
-std::vector<pid_t> children_of(pid_t parent) {
-    std::istringstream in(read_file("/proc/" + std::to_string(parent) + "/task/" +
-                                    std::to_string(parent) + "/children"));
-    std::vector<pid_t> children;
-    for (pid_t child; in >> child;) children.push_back(child);
-    return children;
-}
-
-// A process under `root` (at any depth) that runs `executable`, or -1 once the deadline
-// has passed.
-pid_t descendant_running(pid_t root, const std::string& executable) {
-    const fs::path wanted = fs::canonical(executable);
-    pid_t found = -1;
-    const std::function<bool(pid_t)> look = [&](pid_t parent) {
-        for (const pid_t child : children_of(parent)) {
-            std::error_code error;
-            if (fs::read_symlink("/proc/" + std::to_string(child) + "/exe", error) == wanted) {
-                found = child;
-                return true;
-            }
-            if (look(child)) return true;
-        }
-        return false;
-    };
-    eventually("the process", [&] { return look(root); });
-    return found;
-}
-
-std::string proc_file(pid_t pid, const char* name) {
-    return read_file("/proc/" + std::to_string(pid) + "/" + name);
-}
 
 // Stopped, and not in the middle of a call on the terminal (its modes being set), which
 // only a SIGTTOU stops.
 testing::AssertionResult stopped_by_itself(pid_t pid) {
-    if (!eventually("the stop", [&] {
-            const std::string stat = proc_file(pid, "stat");
-            const std::size_t paren = stat.rfind(')');
-            return paren != std::string::npos && stat.compare(paren + 2, 1, "T") == 0;
-        }))
+    if (!eventually("the stop", [&] { return process_state(pid) == 'T'; }))
         return testing::AssertionFailure() << "not stopped";
     const std::string call = proc_file(pid, "syscall");
     if (call.starts_with(std::to_string(SYS_ioctl) + " "))
@@ -74,27 +31,16 @@ testing::AssertionResult stopped_by_itself(pid_t pid) {
     return testing::AssertionSuccess();
 }
 
-struct Launcher {
-    const char* name;
-    const char* command;  // typed at the shell's prompt
-};
-
 // Each way of starting the game, stopped and continued again and again: the race between
 // the shell and the game shows within a few tries.
 TEST(Launchers, CtrlZAndFgAlwaysGiveTheTerminalBackAndBringTheGameBack) {
     E2E_NEEDS_TMUX();
-    const Launcher launchers[] = {
-        {"sh -c", "sh -c 'reversi; true'"},
-        {"a script", "play"},
-        {"make", "make -s -f bin/Makefile play"},
-    };
     constexpr int TRIES = 6;
-    for (const Launcher& launcher : launchers) {
+    for (const Launcher& launcher : LAUNCHERS) {
         SCOPED_TRACE(launcher.name);
         ShellPane shell;
         TmuxSession& tmux = shell.tmux();
-        shell.write_program("play", "#!/bin/sh\nreversi\necho played\n");
-        std::ofstream(shell.bin() / "Makefile") << "play:\n\treversi\n";
+        shell.write_launchers();
         ASSERT_TRUE(shell.wait_for_prompt("the shell's prompt"));
         shell.run(launcher.command);
         ASSERT_TRUE(tmux.wait_for("the game", at_prompt));
@@ -110,9 +56,8 @@ TEST(Launchers, CtrlZAndFgAlwaysGiveTheTerminalBackAndBringTheGameBack) {
             ASSERT_TRUE(tmux.wait_for("the game again", at_prompt));
             // Not stopped again: keys act.
             tmux.send_keys({"m"});
-            ASSERT_TRUE(tmux.wait_for("the moves marked", [](const PaneText& p) {
-                return p.find("Possible Moves") > 0;
-            }));
+            ASSERT_TRUE(tmux.wait_for(
+                "the moves marked", [](const PaneText& p) { return p.find(POSSIBLE_MOVES) > 0; }));
         }
         // The shell wins the race for certain: the launcher stops first and the shell
         // takes the terminal, and only then does the game's stop come.
@@ -130,9 +75,8 @@ TEST(Launchers, CtrlZAndFgAlwaysGiveTheTerminalBackAndBringTheGameBack) {
             shell.run("clear; fg");
             ASSERT_TRUE(tmux.wait_for("the game again", at_prompt));
             tmux.send_keys({"m"});
-            ASSERT_TRUE(tmux.wait_for("the moves marked", [](const PaneText& p) {
-                return p.find("Possible Moves") > 0;
-            }));
+            ASSERT_TRUE(tmux.wait_for(
+                "the moves marked", [](const PaneText& p) { return p.find(POSSIBLE_MOVES) > 0; }));
         }
         tmux.send_keys({"q"});
         ASSERT_TRUE(shell.wait_for_prompt("the shell's prompt after the game"));

@@ -47,15 +47,11 @@ TEST(NamePrompt, TenMegabytesTypedOrPastedAreTakenWithinSeconds) {
         const std::string prefix = dir.path() + "/";
         ASSERT_LT(prefix.size(), 100u);
         ASSERT_EQ(prefix.find('.'), std::string::npos) << "the name would get no extension";
-        char binary[] = REVERSI_BINARY, term[] = "TERM=xterm", lang[] = "LANG=C.UTF-8",
-             path[] = "PATH=/usr/bin:/bin";
-        char* argv[] = {binary, nullptr};
-        char* envp[] = {term, lang, path, nullptr};
-        PtyDriver pty([&] { execve(binary, argv, envp); });
-        ASSERT_TRUE(pty.read_until(0, {"Command Letter"}));
+        PtyDriver pty([] { exec_game(); });
+        ASSERT_TRUE(pty.read_until(0, {PROMPT_END}));
         std::size_t mark = pty.mark();
         pty.type("s");
-        ASSERT_TRUE(pty.read_until(mark, {"Save Filename?"}));
+        ASSERT_TRUE(pty.read_until(mark, {SAVE_PROMPT}));
         pty.type(prefix);
 
         const auto start = std::chrono::steady_clock::now();
@@ -85,14 +81,10 @@ TEST(NamePrompt, AMegabytePastedIsDrawnInAFewBatches) {
     ASSERT_FALSE(dir.path().empty());
     std::string letters;
     for (int i = 0; i < 1'000'000; ++i) letters += static_cast<char>('a' + i % 26);
-    char binary[] = REVERSI_BINARY, term[] = "TERM=xterm", lang[] = "LANG=C.UTF-8",
-         path[] = "PATH=/usr/bin:/bin";
-    char* argv[] = {binary, nullptr};
-    char* envp[] = {term, lang, path, nullptr};
-    PtyDriver pty([&] { execve(binary, argv, envp); });
-    ASSERT_TRUE(pty.read_until(0, {"Command Letter"}));
+    PtyDriver pty([] { exec_game(); });
+    ASSERT_TRUE(pty.read_until(0, {PROMPT_END}));
     pty.type("s");
-    ASSERT_TRUE(pty.read_until(0, {"Save Filename?"}));
+    ASSERT_TRUE(pty.read_until(0, {SAVE_PROMPT}));
     // The name starts with the directory, typed before the paste.
     const std::string prefix = dir.path() + "/";
     ASSERT_EQ(prefix.find('.'), std::string::npos) << "the name would get no extension";

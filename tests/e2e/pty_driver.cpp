@@ -198,6 +198,22 @@ void PtyDriver::hang_up() {
     ended_ = true;
 }
 
+void exec_game(bool hangup_ignored) {
+    for (int signo = 1; signo < NSIG; ++signo) signal(signo, SIG_DFL);
+    if (hangup_ignored) signal(SIGHUP, SIG_IGN);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    // Pointers into what is already there: nothing is allocated after a fork.
+    char binary[] = REVERSI_BINARY;
+    char* const argv[] = {binary, nullptr};
+    char* env[8] = {};
+    std::size_t n = 0;
+    for (const std::string& entry : GAME_ENV) env[n++] = const_cast<char*>(entry.c_str());
+    execve(binary, argv, env);
+    _exit(127);
+}
+
 int shell_status(int wait_status) {
     if (wait_status < 0) return -1;
     if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);

@@ -1,8 +1,8 @@
 // A pseudo-terminal of the test's own: the far side is the controlling terminal of one
 // child process in a session of its own, and the test reads every byte the child writes.
 //
-//     PtyDriver pty({REVERSI_BINARY}, {"TERM=xterm", "LANG=C.UTF-8"});
-//     ASSERT_TRUE(pty.read_until(0, {"Command Letter"}));
+//     PtyDriver pty({REVERSI_BINARY}, GAME_ENV);
+//     ASSERT_TRUE(pty.read_until(0, {PROMPT}));
 //     pty.type("q");
 //     EXPECT_EQ(pty.wait_status(), 0);   // and the terminal read to its end
 //     EXPECT_EQ(pty.output().find("\x1b="), std::string_view::npos);
@@ -88,6 +88,15 @@ class PtyDriver {
     bool ended_ = false;
     std::string output_;
 };
+
+// The game's environment on a pseudo-terminal of the test's: xterm's entry, UTF-8, and
+// the system's own PATH.
+inline const std::vector<std::string> GAME_ENV = {"TERM=xterm", "LANG=C.UTF-8",
+                                                  "PATH=/usr/bin:/bin"};
+// Runs the game with GAME_ENV in a child that has just been forked, with every signal's
+// default action but SIGHUP's when `hangup_ignored` (the test may have been started with
+// some ignored, as a shell's background job is).
+[[noreturn]] void exec_game(bool hangup_ignored = false);
 
 // The wait status as a shell's $? shows it: the exit status, or 128 and the signal.
 int shell_status(int wait_status);

@@ -25,12 +25,12 @@ TEST(QuitScreen, TheShellsLinesGoIntoTheHistory) {
         ASSERT_TRUE(shell.wait_for_prompt("the shell's prompt after the game"));
         // The notice from the top row, the prompt under it, as before.
         const PaneText& pane = tmux.last();
-        EXPECT_EQ(pane.find("Thank you for playing Reversi,"), 3) << pane.dump();
-        EXPECT_EQ(pane.find("Select Move"), 0) << pane.dump();
+        EXPECT_EQ(pane.find(CLOSING_NOTICE), 3) << pane.dump();
+        EXPECT_EQ(pane.find(PROMPT), 0) << pane.dump();
         const std::string history = shell.session_tmux("capture-pane -p -S - -E -1 -t e2e");
         // What was on the normal screen before the notice: the shell's lines, or where the
         // terminal has no alternate screen, the game's board, which erased them at its start.
-        const std::string before = alternate_screen ? "MARK1\nMARK2\n" : "Select Move";
+        const std::string_view before = alternate_screen ? "MARK1\nMARK2\n" : PROMPT;
         EXPECT_NE(history.find(before), std::string::npos) << history;
     }
 }

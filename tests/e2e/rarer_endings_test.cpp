@@ -26,7 +26,7 @@ int unread_input(const std::string& tty) {
 }
 
 bool cursor_on(const PaneText& p, int row, int col) {
-    return at_prompt(p) && square(p, row, col) == "██";
+    return at_prompt(p) && square(p, row, col) == CURSOR;
 }
 
 TEST(RarerEndings, KeysTypedWhileTooSmallDoNothing) {

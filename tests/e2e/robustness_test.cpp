@@ -15,9 +15,6 @@
 namespace e2e {
 namespace {
 
-constexpr std::string_view CURSOR = "██";
-constexpr std::string_view BLANKS = "  ";
-
 // The pane's terminal modes as they stand now, read from its tty.
 testing::AssertionResult pane_modes(TmuxSession& tmux, termios& modes) {
     const std::string tty = tmux.query("#{pane_tty}");
@@ -120,13 +117,13 @@ TEST(Robustness, AResizeStormEndsWithTheWholeScreen) {
     // Both halves of the cursor's blink on 2B, each a whole screen to compare with.
     const auto cursor_on_2b = [](std::string_view glyph) {
         return [glyph](const PaneText& p) {
-            return at_prompt(p) && square(p, 1, 1) == glyph && square(p, 0, 0) == BLANKS &&
+            return at_prompt(p) && square(p, 1, 1) == glyph && square(p, 0, 0) == BLANK_SQUARE &&
                    p.text(10, 63, 75) == "60 Moves Left";
         };
     };
     ASSERT_TRUE(tmux.wait_for("cursor shown on 2B", cursor_on_2b(CURSOR)));
     const std::string shown = tmux.last().dump();
-    ASSERT_TRUE(tmux.wait_for("cursor hidden on 2B", cursor_on_2b(BLANKS)));
+    ASSERT_TRUE(tmux.wait_for("cursor hidden on 2B", cursor_on_2b(BLANK_SQUARE)));
     const std::string hidden = tmux.last().dump();
 
     resize_storm(tmux);
@@ -135,7 +132,7 @@ TEST(Robustness, AResizeStormEndsWithTheWholeScreen) {
 
     tmux.send_keys({"Right"});
     ASSERT_TRUE(tmux.wait_for("cursor on 2C", [](const PaneText& p) {
-        return at_prompt(p) && square(p, 1, 2) == CURSOR && square(p, 1, 1) == BLANKS;
+        return at_prompt(p) && square(p, 1, 2) == CURSOR && square(p, 1, 1) == BLANK_SQUARE;
     }));
     tmux.send_keys({"Left"});
     ASSERT_TRUE(tmux.wait_for("back on 2B as before", exactly(shown)));
@@ -161,7 +158,7 @@ TEST(Robustness, AResizeStormDuringTheFlashEndsWithTheSameReply) {
     };
     ASSERT_TRUE(calm.wait_for("the reply drawn, cursor shown", reply_drawn(CURSOR)));
     const std::string shown = calm.last().dump();
-    ASSERT_TRUE(calm.wait_for("the reply drawn, cursor hidden", reply_drawn("░░")));
+    ASSERT_TRUE(calm.wait_for("the reply drawn, cursor hidden", reply_drawn(HUMAN_DISC)));
     const std::string hidden = calm.last().dump();
     ASSERT_TRUE(stormy.wait_for("the calm screen, cursor shown", exactly(shown)));
     ASSERT_TRUE(stormy.wait_for("the calm screen, cursor hidden", exactly(hidden)));

@@ -283,7 +283,7 @@ TEST(Interrupted, AHangingLpAndItsChildAreGoneAfterPrinterError) {
 
 // The cursor drawn on square 1B and gone from 1A: the key typed during the print acted.
 bool cursor_on_1b(const PaneText& p) {
-    return square(p, 0, 1) == "██" && square(p, 0, 0) == "  ";
+    return square(p, 0, 1) == CURSOR && square(p, 0, 0) == BLANK_SQUARE;
 }
 
 TEST(Interrupted, AnLpThatTalksToTheTerminalNeitherReachesTheScreenNorTakesKeys) {

@@ -13,7 +13,7 @@ namespace e2e {
 namespace {
 
 bool at_prompt_with(const PaneText& p, std::string_view moves_left) {
-    return p.row(23) == PROMPT_ROW && p.text(10, 63, 75) == moves_left;
+    return p.row(23) == PROMPT && p.text(10, 63, 75) == moves_left;
 }
 
 std::string repeated(std::string_view glyph, int n) {
@@ -39,7 +39,7 @@ TEST(SaveLoadQuit, APlayedPositionComesBackAndTheNoticeStays) {
     tmux.send_keys({"Down", "Down", "Right", "Right", "Right", "Right", "Enter"});
     // Taken while the blinking cursor on 3E shows the disc under it.
     ASSERT_TRUE(tmux.wait_for("3E and the reply played", [](const PaneText& p) {
-        return at_prompt_with(p, "58 Moves Left") && square(p, 2, 4) == "░░";
+        return at_prompt_with(p, "58 Moves Left") && square(p, 2, 4) == HUMAN_DISC;
     }));
     const PaneText played = tmux.last();
 
@@ -48,9 +48,8 @@ TEST(SaveLoadQuit, APlayedPositionComesBackAndTheNoticeStays) {
     ASSERT_TRUE(
         tmux.wait_for("save prompt", [](const PaneText& p) { return save_prompt_shows(p); }));
     tmux.send_text("game one");
-    ASSERT_TRUE(tmux.wait_for("the name echoed", [](const PaneText& p) {
-        return p.row(23) == "Save Filename? game one";
-    }));
+    ASSERT_TRUE(tmux.wait_for("the name echoed",
+                              [](const PaneText& p) { return save_prompt_shows(p, "game one"); }));
     EXPECT_EQ(tmux.query("#{cursor_flag}"), "1") << "the editing point shows";
     EXPECT_EQ(tmux.query("#{cursor_x},#{cursor_y}"), "23,22");
     tmux.send_keys({"Enter"});
@@ -74,7 +73,7 @@ TEST(SaveLoadQuit, APlayedPositionComesBackAndTheNoticeStays) {
     tmux.send_keys({"Enter"});
     // Restart put the cursor on 1A; taken while it shows the empty square.
     ASSERT_TRUE(tmux.wait_for("loaded", [](const PaneText& p) {
-        return at_prompt_with(p, "58 Moves Left") && square(p, 0, 0) == "  ";
+        return at_prompt_with(p, "58 Moves Left") && square(p, 0, 0) == BLANK_SQUARE;
     }));
     // The board rows and the counts are those that were saved.
     for (int r = 4; r <= 20; ++r) {

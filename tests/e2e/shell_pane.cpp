@@ -35,6 +35,11 @@ void ShellPane::write_program(const std::string& name, std::string_view text) co
                     fs::perms::all & ~fs::perms::others_write & ~fs::perms::group_write);
 }
 
+void ShellPane::write_launchers() const {
+    write_program("play", "#!/bin/sh\nreversi\necho played\n");
+    std::ofstream(bin() / "Makefile") << "play:\n\treversi\n";
+}
+
 testing::AssertionResult ShellPane::wait_for_prompt(std::string_view what) {
     return tmux_.wait_for(what, [](const PaneText& p) { return last_line(p) == "$"; });
 }
@@ -53,6 +58,11 @@ std::string ShellPane::session_tmux(const std::string& args) {
         pclose(pipe);
     }
     return out;
+}
+
+bool given_back(TmuxSession& tmux) {
+    return tmux.query("#{alternate_on}") == "0" && tmux.query("#{cursor_flag}") == "1" &&
+           tmux.query("#{keypad_flag}") == "0";
 }
 
 std::string ShellPane::last_line(const PaneText& p) {

@@ -22,6 +22,8 @@ class ShellPane {
     std::string output() const { return read_file(typescript()); }
     // A file in bin() with `text`, which anyone may run.
     void write_program(const std::string& name, std::string_view text) const;
+    // What the LAUNCHERS run: a script `play` and a Makefile, both in bin().
+    void write_launchers() const;
 
     // Until the pane's last line that is not blank is the shell's prompt.
     testing::AssertionResult wait_for_prompt(std::string_view what);
@@ -34,6 +36,21 @@ class ShellPane {
   private:
     TmuxSession tmux_;
 };
+
+// The game started by something else in its process group, as a user may start it: the
+// command typed at the shell's prompt, once write_launchers() has written what it runs.
+struct Launcher {
+    const char* name;
+    const char* command;
+};
+inline constexpr Launcher LAUNCHERS[] = {
+    {"sh -c", "sh -c 'reversi; true'"},
+    {"a script", "play"},
+    {"make", "make -s -f bin/Makefile play"},
+};
+
+// The game's screen is gone and the terminal shows the shell's, with its cursor.
+bool given_back(TmuxSession& tmux);
 
 // The job line bash prints when the job `command` stops.
 inline std::string stopped_line(std::string_view command) {

@@ -22,14 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view LEAVE_SCREEN = "\x1b[?1049l";
-
-// The game's screen is gone and the terminal shows the shell's, with its cursor.
-bool given_back(TmuxSession& tmux) {
-    return tmux.query("#{alternate_on}") == "0" && tmux.query("#{cursor_flag}") == "1" &&
-           tmux.query("#{keypad_flag}") == "0";
-}
-
 // An lp that takes the printout, says so (the file `lp-started` in the game's directory),
 // and hangs.
 constexpr std::string_view HANGING_LP = "#!/bin/sh\ncat >/dev/null\n: >lp-started\nexec sleep 30\n";
@@ -129,40 +121,6 @@ TEST(SignalKeys, SuspendStopsTheGameWhereverItWaits) {
     }
 }
 
-std::vector<pid_t> children_of(pid_t parent) {
-    std::istringstream in(read_file("/proc/" + std::to_string(parent) + "/task/" +
-                                    std::to_string(parent) + "/children"));
-    std::vector<pid_t> children;
-    for (pid_t child; in >> child;) children.push_back(child);
-    return children;
-}
-
-// A process under `root` (at any depth) that runs `executable`, or -1 once the deadline
-// has passed.
-pid_t descendant_running(pid_t root, const std::string& executable) {
-    const fs::path wanted = fs::canonical(executable);
-    pid_t found = -1;
-    const std::function<bool(pid_t)> look = [&](pid_t parent) {
-        for (const pid_t child : children_of(parent)) {
-            std::error_code error;
-            if (fs::read_symlink("/proc/" + std::to_string(child) + "/exe", error) == wanted) {
-                found = child;
-                return true;
-            }
-            if (look(child)) return true;
-        }
-        return false;
-    };
-    eventually("the process", [&] { return look(root); });
-    return found;
-}
-
-bool stopped(pid_t pid) {
-    const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t paren = stat.rfind(')');
-    return paren != std::string::npos && stat.compare(paren + 2, 1, "T") == 0;
-}
-
 // Bytes typed on the pane's terminal that nobody has read yet.
 int unread_input(TmuxSession& tmux) {
     const int fd = open(tmux.query("#{pane_tty}").c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
@@ -179,20 +137,11 @@ int unread_input(TmuxSession& tmux) {
 // launcher stopped at once and its shell wrote on the game's screen.
 TEST(SignalKeys, ALauncherStopsOnlyOnceTheGameHasGivenTheTerminalBack) {
     E2E_NEEDS_TMUX();
-    const struct {
-        const char* name;
-        const char* command;
-    } launchers[] = {
-        {"sh -c", "sh -c 'reversi; true'"},
-        {"a script", "play"},
-        {"make", "make -s -f bin/Makefile play"},
-    };
-    for (const auto& launcher : launchers) {
+    for (const Launcher& launcher : LAUNCHERS) {
         SCOPED_TRACE(launcher.name);
         ShellPane shell;
         TmuxSession& tmux = shell.tmux();
-        shell.write_program("play", "#!/bin/sh\nreversi\necho played\n");
-        std::ofstream(shell.bin() / "Makefile") << "play:\n\treversi\n";
+        shell.write_launchers();
         ASSERT_TRUE(shell.wait_for_prompt("the shell's prompt"));
         shell.run(std::string("echo one; ") + launcher.command);
         ASSERT_TRUE(tmux.wait_for("the game", at_prompt));
@@ -202,13 +151,15 @@ TEST(SignalKeys, ALauncherStopsOnlyOnceTheGameHasGivenTheTerminalBack) {
         for (int i = 0; i < 3; ++i) {
             SCOPED_TRACE(i);
             ASSERT_EQ(kill(game, SIGSTOP), 0);
-            ASSERT_TRUE(eventually("the game held", [&] { return stopped(game); }));
+            ASSERT_TRUE(eventually("the game held", [&] { return process_state(game) == 'T'; }));
             const std::size_t mark = shell.output().size();
             tmux.send_keys({"C-z"});
             // Either the key waits for the game, or the driver has stopped the launcher.
-            ASSERT_TRUE(eventually(
-                "the key typed", [&] { return unread_input(tmux) > 0 || stopped(launcher_pid); }));
-            EXPECT_FALSE(stopped(launcher_pid)) << "the launcher stopped before the game";
+            ASSERT_TRUE(eventually("the key typed", [&] {
+                return unread_input(tmux) > 0 || process_state(launcher_pid) == 'T';
+            }));
+            EXPECT_FALSE(process_state(launcher_pid) == 'T')
+                << "the launcher stopped before the game";
             ASSERT_EQ(kill(game, SIGCONT), 0);
             ASSERT_TRUE(shell.wait_for_prompt("the prompt after the stop"));
             const std::string written = shell.output().substr(mark);
@@ -251,7 +202,7 @@ TEST(SignalKeys, TheKeysAreTheTerminalsOwnAsSttySetThem) {
         ASSERT_TRUE(tmux.wait_for("the prompt", at_prompt));
         tmux.send_keys({c.idle, "Right"});
         ASSERT_TRUE(tmux.wait_for("the cursor moved on", [](const PaneText& p) {
-            return at_prompt(p) && square(p, 0, 1) == "██";
+            return at_prompt(p) && square(p, 0, 1) == CURSOR;
         }));
         tmux.send_keys({c.key});
         ASSERT_TRUE(tmux.wait_for("the game's end", has_game_exit));
@@ -298,7 +249,7 @@ TEST(SignalKeys, WithoutJobControlInterruptAndQuitEndTheGameAndSuspendDoesNothin
         tmux.send_keys({"C-z", "Right"});
         ASSERT_TRUE(tmux.wait_for(
             "the cursor moved on, the game not stopped",
-            [](const PaneText& p) { return at_prompt(p) && square(p, 0, 1) == "██"; }));
+            [](const PaneText& p) { return at_prompt(p) && square(p, 0, 1) == CURSOR; }));
         tmux.send_keys({key});
         EXPECT_TRUE(eventually("the game gone", [&] { return process_ended(game); }));
         ASSERT_TRUE(tmux.wait_for("the shell after setsid", [](const PaneText& p) {

@@ -93,7 +93,7 @@ TEST(Signals, ASaveOverTheFileSizeLimitIsABadFileName) {
     }));
     tmux.send_keys({"m"});
     ASSERT_TRUE(tmux.wait_for("play going on",
-                              [](const PaneText& p) { return p.find("Possible Moves") != 0; }));
+                              [](const PaneText& p) { return p.find(POSSIBLE_MOVES) != 0; }));
     EXPECT_FALSE(game_exit(tmux.capture()).has_value()) << "the game is still running";
 }
 

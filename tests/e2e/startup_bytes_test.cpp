@@ -100,7 +100,7 @@ void play(GameRun& run) {
     PtyDriver pty({REVERSI_BINARY},
                   {"TERM=" + run.term, "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin"});
     if (pty.child() < 0) return;
-    if (pty.read_until(0, {"Command Letter"})) {
+    if (pty.read_until(0, {PROMPT_END})) {
         run.before_quit = pty.output();
         pty.type("q");
     }
@@ -132,7 +132,7 @@ TEST(StartupBytes, NoTerminalTypeGetsTheKeypadInApplicationModeAndPastesComeBrac
         SCOPED_TRACE(run.term);
         // Terminal types that cannot show the game are refused with one line, and send
         // nothing at all.
-        if (run.before_quit.find("Command Letter") == std::string::npos) {
+        if (run.before_quit.find(PROMPT_END) == std::string::npos) {
             EXPECT_EQ(run.status, 1) << testing::PrintToString(run.before_quit);
             EXPECT_EQ(run.before_quit.find('\x1B'), std::string::npos);
             continue;
@@ -164,19 +164,19 @@ TEST(StartupBytes, NoTerminalTypeGetsTheKeypadInApplicationModeAndPastesComeBrac
 
 // Each bell comes with its message, once; keys that ring nothing send none.
 TEST(TerminalBytes, EveryBellTheGameRingsReachesTheTerminal) {
-    PtyDriver pty({REVERSI_BINARY}, {"TERM=xterm", "LANG=C.UTF-8", "PATH=/usr/bin:/bin"});
+    PtyDriver pty({REVERSI_BINARY}, GAME_ENV);
     ASSERT_GT(pty.child(), 0);
-    ASSERT_TRUE(pty.read_until(0, {"Select Move or Command Letter", "<S>ave"}));
+    ASSERT_TRUE(pty.read_until(0, {PROMPT, COMMAND_BAR_START}));
     const struct {
         const char* keys;
-        const char* shows;  // what the screen shows after them
+        std::string_view shows;  // what the screen shows after them
         long bells;
     } steps[] = {
         {"\r", "Illegal Move!", 1},
         // Arrows to 3E and a legal move, the computer's reply, the prompt again.
-        {"\x1b[B\x1b[B\x1b[C\x1b[C\x1b[C\x1b[C\r", "Select Move or Command Letter", 0},
+        {"\x1b[B\x1b[B\x1b[C\x1b[C\x1b[C\x1b[C\r", PROMPT, 0},
         {"f", "You Must Move!", 1},
-        {"m", "Possible Moves", 0},
+        {"m", POSSIBLE_MOVES, 0},
     };
     std::vector<std::size_t> marks;
     for (const auto& step : steps) {

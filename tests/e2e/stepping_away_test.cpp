@@ -30,9 +30,6 @@ std::string_view after(std::string_view text, std::size_t from) {
     return text.substr(std::min(from, text.size()));
 }
 
-constexpr std::string_view ENTER_SCREEN = "\x1b[?1049h";
-constexpr std::string_view LEAVE_SCREEN = "\x1b[?1049l";
-
 // No leave of the alternate screen and no cursor move (a CSI sequence ending in H).
 bool moves_nothing(std::string_view bytes) {
     if (bytes.find(LEAVE_SCREEN) != std::string_view::npos) return false;
@@ -164,7 +161,7 @@ constexpr std::string_view SLOW_LP =
     "i=0; while [ ! -e \"$d/go\" ] && [ $i -lt 45 ]; do sleep 0.1; i=$((i+1)); done\n";
 
 bool board_shows(const PaneText& p) {
-    return p.row(1).find("R E V E R S I") != std::string::npos && p.row(25).starts_with("<S>ave");
+    return p.row(1).find(TITLE) != std::string::npos && p.row(25).starts_with(COMMAND_BAR_START);
 }
 
 // Stopped while lp runs and continued: the game takes its modes and screen back at once,

@@ -44,7 +44,7 @@ TEST(WithoutAlternateScreen, TheShellsLinesFollowBelowTheBoard) {
         ASSERT_TRUE(tmux.wait_for("the game", at_prompt));
         tmux.send_keys({"m"});
         ASSERT_TRUE(tmux.wait_for("the moves", [](const PaneText& p) {
-            return at_prompt(p) && p.find("Possible Moves") > 0;
+            return at_prompt(p) && p.find(POSSIBLE_MOVES) > 0;
         }));
         const std::vector<std::string> board = board_rows(tmux.last());
         ASSERT_EQ(board.size(), 17U) << tmux.last().dump();
@@ -52,7 +52,7 @@ TEST(WithoutAlternateScreen, TheShellsLinesFollowBelowTheBoard) {
         ASSERT_TRUE(shell.wait_for_prompt("the shell's prompt after the game"));
         const PaneText& pane = tmux.last();
         if (end == "q") {
-            const int notice = pane.find("Thank you for playing Reversi,");
+            const int notice = pane.find(CLOSING_NOTICE);
             EXPECT_GT(notice, 0) << pane.dump();
             EXPECT_EQ(pane.find("A    B    C"), 0) << pane.dump();
             EXPECT_EQ(ShellPane::last_line(pane), "$") << pane.dump();
@@ -98,9 +98,9 @@ TEST(Wheel, AlternateScrollIsTurnedOffOnlyWhileOnAndGivenBack) {
         SCOPED_TRACE(c.name);
         PtyDriver pty({REVERSI_BINARY},
                       {"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin"});
-        ASSERT_TRUE(pty.read_until(0, {ASK_ALTERNATE_SCROLL, "Command Letter"}));
+        ASSERT_TRUE(pty.read_until(0, {ASK_ALTERNATE_SCROLL, PROMPT_END}));
         pty.type("s");
-        ASSERT_TRUE(pty.read_until(0, {"Save Filename?"}));
+        ASSERT_TRUE(pty.read_until(0, {SAVE_PROMPT}));
         std::size_t mark = pty.mark();
         pty.type("a");
         pty.type(c.reply);
@@ -114,12 +114,12 @@ TEST(Wheel, AlternateScrollIsTurnedOffOnlyWhileOnAndGivenBack) {
         EXPECT_EQ(pty.output(mark).find("62"), std::string_view::npos)
             << testing::PrintToString(pty.output(mark));
         pty.type("\x1b");
-        ASSERT_TRUE(pty.read_until(mark, {"Command Letter"}));
+        ASSERT_TRUE(pty.read_until(mark, {PROMPT_END}));
         // A stop gives it back and the continue takes it again (the game is not stopped
         // for good here: its process group has no shell to continue it).
         mark = pty.mark();
         ASSERT_EQ(kill(pty.child(), SIGTSTP), 0);
-        ASSERT_TRUE(pty.read_until(mark, {"\x1b[?1049l", "Command Letter"}));
+        ASSERT_TRUE(pty.read_until(mark, {LEAVE_SCREEN, PROMPT_END}));
         const std::string_view stopped = pty.output(mark);
         EXPECT_EQ(count(stopped, ALTERNATE_SCROLL_ON), c.turned_off ? 1U : 0U);
         EXPECT_EQ(count(stopped, ALTERNATE_SCROLL_OFF), c.turned_off ? 1U : 0U);
@@ -140,7 +140,7 @@ TEST(Wheel, AlternateScrollIsTurnedOffOnlyWhileOnAndGivenBack) {
 // A terminal without an alternate screen has no alternate scroll, and is not asked.
 TEST(Wheel, ATerminalWithoutAnAlternateScreenIsNotAsked) {
     PtyDriver pty({REVERSI_BINARY}, {"TERM=vt100", "LANG=C.UTF-8", "PATH=/usr/bin:/bin"});
-    ASSERT_TRUE(pty.read_until(0, {"Command Letter"}));
+    ASSERT_TRUE(pty.read_until(0, {PROMPT_END}));
     pty.type("q");
     EXPECT_EQ(shell_status(pty.wait_status()), 0);
     EXPECT_EQ(pty.output().find("1007"), std::string_view::npos);
@@ -203,14 +203,15 @@ TEST(SlowPrint, ThePromptAndTheMessageAreErasedWhileLpRuns) {
     ASSERT_TRUE(tmux.wait_for("the game", at_prompt));
     tmux.send_keys({"m"});
     ASSERT_TRUE(tmux.wait_for("the moves", [](const PaneText& p) {
-        return at_prompt(p) && p.row(21).find("Possible Moves") != std::string::npos;
+        return at_prompt(p) && p.row(21).find(POSSIBLE_MOVES) != std::string::npos;
     }));
     tmux.send_keys({"p"});
     ASSERT_TRUE(eventually("lp started", [&] { return fs::exists(shell.bin() / "pid"); }));
     EXPECT_TRUE(tmux.wait_for(
         "the prompt and the message erased",
         [](const PaneText& p) {
-            return p.row(21).empty() && p.row(23).empty() && p.row(25).starts_with("<S>ave");
+            return p.row(21).empty() && p.row(23).empty() &&
+                   p.row(25).starts_with(COMMAND_BAR_START);
         },
         std::chrono::seconds(3)));
     std::ofstream(shell.bin() / "go") << "";

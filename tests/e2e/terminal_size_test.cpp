@@ -53,7 +53,7 @@ TEST(TerminalSize, LinesAndColumnsAreNotRead) {
         SizedGame game(25, 80, env);
         PtyDriver& pty = game.pty();
         // The board drawn, with the command bar.
-        ASSERT_TRUE(pty.read_until(0, {"Select Move or Command Letter", "Ver 3.0", "<Q>uit"}));
+        ASSERT_TRUE(pty.read_until(0, {PROMPT, "Ver 3.0", "<Q>uit"}));
         pty.type("q");
         EXPECT_EQ(shell_status(pty.wait_status()), 0);
         // No scroll region but the whole terminal's, and no notice.

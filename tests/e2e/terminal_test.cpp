@@ -42,11 +42,6 @@ const std::vector<std::string> FIRST_SCREEN = {
     "<S>ave  <L>oad  <M>oves  <F>orfeit  <B>ack  <E>dit  <R>estart  <P>rint  <Q>uit",
 };
 
-constexpr std::string_view CURSOR = "██";
-constexpr std::string_view BLANKS = "  ";
-constexpr std::string_view HUMAN_DISC = "░░";
-constexpr std::string_view COMPUTER_DISC = "▓▓";
-
 // Pane rows of screen rows: one to one from 25 rows on; at 24 rows screen row 2 is left
 // out, so screen row r >= 3 is pane row r - 1.
 int pane_row(int screen_row, int pane_height) {
@@ -67,11 +62,11 @@ bool shows_first_screen(const PaneText& pane, int pane_height = 25, int i = 0, i
             continue;
         }
         const int col = 5 * j + 21;
-        if (pane.text(row, 1, col - 1) + "  " + pane.text(row, col + 2, 80) !=
+        if (pane.text(row, 1, col - 1) + std::string(BLANK_SQUARE) + pane.text(row, col + 2, 80) !=
             PaneText(want).text(1, 1, 80))
             return false;
         const std::string cell = pane.text(row, col, col + 1);
-        if (cell != CURSOR && cell != BLANKS) return false;
+        if (cell != CURSOR && cell != BLANK_SQUARE) return false;
     }
     return pane.rows() == pane_height;
 }
@@ -86,7 +81,7 @@ TEST(Terminal, FirstScreenAt80x25BlinksTheCursorOn1A) {
         return shows_first_screen(p) && square(p, 0, 0) == CURSOR;
     }));
     ASSERT_TRUE(tmux.wait_for("empty 1A", [](const PaneText& p) {
-        return shows_first_screen(p) && square(p, 0, 0) == BLANKS;
+        return shows_first_screen(p) && square(p, 0, 0) == BLANK_SQUARE;
     }));
     EXPECT_EQ(tmux.query("#{cursor_flag}"), "0") << "the terminal's own cursor is hidden";
 }
@@ -117,7 +112,7 @@ TEST(Terminal, EscapeAndAltKeysAreIgnored) {
     tmux.send_keys({"M-q", "M-s"});
     tmux.send_bytes("\x1B\x1B[C");
     tmux.send_keys({"Escape"});
-    for (const std::string_view glyph : {BLANKS, CURSOR, BLANKS}) {
+    for (const std::string_view glyph : {BLANK_SQUARE, CURSOR, BLANK_SQUARE}) {
         ASSERT_TRUE(tmux.wait_for("the blink on 1A", [&](const PaneText& p) {
             return shows_first_screen(p) && square(p, 0, 0) == glyph;
         }));
@@ -137,7 +132,7 @@ TEST(Terminal, EnterOn3EPlaysTheMove) {
     // The prompt comes back only when the computer's turn is over; its answer to 3E is 3F,
     // which turns 4E back.
     ASSERT_TRUE(tmux.wait_for("3E played and the prompt back", [](const PaneText& p) {
-        return square(p, 2, 4) == HUMAN_DISC && p.row(23) == "Select Move or Command Letter";
+        return square(p, 2, 4) == HUMAN_DISC && p.row(23) == PROMPT;
     }));
     const PaneText& pane = tmux.last();
     EXPECT_EQ(pane.row(22), "I Move To 3F") << pane.dump();
@@ -154,7 +149,7 @@ TEST(Terminal, At24RowsTheWholeGameShowsWithoutRow2) {
     ASSERT_TRUE(tmux.wait_for("first screen without row 2",
                               [](const PaneText& p) { return shows_first_screen(p, 24); }));
     EXPECT_TRUE(tmux.last().row(2).starts_with("Ver 3.0")) << tmux.last().dump();
-    EXPECT_TRUE(tmux.last().row(24).starts_with("<S>ave")) << tmux.last().dump();
+    EXPECT_TRUE(tmux.last().row(24).starts_with(COMMAND_BAR_START)) << tmux.last().dump();
 }
 
 TEST(Terminal, ASmallTerminalShowsANoticeAndTheGameComesBackWhole) {

@@ -93,13 +93,6 @@ std::string run(const std::vector<std::string>& argv, const std::vector<std::str
     return output;
 }
 
-std::vector<pid_t> children_of(pid_t pid) {
-    std::vector<pid_t> children;
-    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
-    for (pid_t child; in >> child;) children.push_back(child);
-    return children;
-}
-
 }  // namespace
 
 bool tmux_on_path() {
@@ -406,11 +399,49 @@ std::string read_file(const std::string& path) {
     return text;
 }
 
+std::string proc_file(pid_t pid, const char* name) {
+    return read_file("/proc/" + std::to_string(pid) + "/" + name);
+}
+
+// Read whole first: a stream on the file of a process that ends meanwhile throws.
+std::vector<pid_t> children_of(pid_t parent) {
+    std::istringstream in(
+        proc_file(parent, ("task/" + std::to_string(parent) + "/children").c_str()));
+    std::vector<pid_t> children;
+    for (pid_t child; in >> child;) children.push_back(child);
+    return children;
+}
+
+pid_t descendant_running(pid_t root, const std::string& executable) {
+    const std::filesystem::path wanted = std::filesystem::canonical(executable);
+    pid_t found = -1;
+    const std::function<bool(pid_t)> look = [&](pid_t parent) {
+        for (const pid_t child : children_of(parent)) {
+            std::error_code error;
+            if (std::filesystem::read_symlink("/proc/" + std::to_string(child) + "/exe", error) ==
+                wanted) {
+                found = child;
+                return true;
+            }
+            if (look(child)) return true;
+        }
+        return false;
+    };
+    eventually("the process", [&] { return look(root); });
+    return found;
+}
+
+char process_state(pid_t pid) {
+    // After the command's name, which may hold blanks and parentheses of its own.
+    const std::string stat = proc_file(pid, "stat");
+    const std::size_t paren = stat.rfind(')');
+    return paren == std::string::npos || paren + 2 >= stat.size() ? '?' : stat[paren + 2];
+}
+
 bool process_ended(pid_t pid) {
     if (kill(pid, 0) != 0) return true;
-    const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t paren = stat.rfind(')');
-    return paren == std::string::npos || stat.compare(paren + 2, 1, "Z") == 0;
+    const char state = process_state(pid);
+    return state == '?' || state == 'Z';
 }
 
 }  // namespace e2e

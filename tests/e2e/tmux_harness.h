@@ -4,7 +4,7 @@
 //
 //     TmuxSession tmux(game_command());            // 80x25, UTF-8
 //     ASSERT_TRUE(tmux.wait_for("first prompt", [](const PaneText& p) {
-//         return p.row(23).starts_with("Select Move");
+//         return p.row(23) == PROMPT;
 //     }));
 //     tmux.send_keys({"Right", "Enter"});          // tmux key names
 //     tmux.send_text("game1");                     // typed literally
@@ -33,8 +33,30 @@ using namespace std::chrono_literals;
 // Long enough for a sanitizer build on a busy machine; a passing test never waits it out.
 inline constexpr std::chrono::milliseconds DEFAULT_TIMEOUT = 15s;
 
-// Row 23 while the game waits at its prompt.
-inline const std::string PROMPT_ROW = "Select Move or Command Letter";
+// What the game shows and sends, spelled here on their own (not taken from the game's
+// code, so that the tests stay an independent check of it), as the tests look for them
+// on the screen and in the bytes. Row 1 holds the title; row 23 holds the prompt
+// while the game waits at it, and row 25 the command bar.
+inline constexpr std::string_view TITLE = "R E V E R S I";
+inline constexpr std::string_view PROMPT = "Select Move or Command Letter";
+// The prompt's last words: a redraw over another text on row 23 may keep the letters the
+// two share and write only the rest.
+inline constexpr std::string_view PROMPT_END = "Command Letter";
+inline constexpr std::string_view COMMAND_BAR_START = "<S>ave";
+inline constexpr std::string_view SAVE_PROMPT = "Save Filename?";
+inline constexpr std::string_view POSSIBLE_MOVES = "Possible Moves";
+inline constexpr std::string_view CLOSING_NOTICE = "Thank you for playing Reversi,";
+
+// A board square's two glyphs: a disc, the blinking cursor, or nothing.
+inline constexpr std::string_view HUMAN_DISC = "░░";
+inline constexpr std::string_view COMPUTER_DISC = "▓▓";
+inline constexpr std::string_view CURSOR = "██";
+inline constexpr std::string_view BLANK_SQUARE = "  ";
+
+// What the terminal types the tests use (xterm's entry, and screen's in tmux) send to
+// enter the screen the game draws on and to leave it for the normal one.
+inline constexpr std::string_view ENTER_SCREEN = "\x1b[?1049h";
+inline constexpr std::string_view LEAVE_SCREEN = "\x1b[?1049l";
 
 // The pane's visible rows. Rows and columns count from 1, as on the game's screen; every
 // glyph the game draws takes one column.
@@ -59,14 +81,15 @@ class PaneText {
 
 // The whole screen stands at the main prompt, command bar and all.
 inline bool at_prompt(const PaneText& pane) {
-    return pane.rows() == 25 && pane.row(23) == PROMPT_ROW && pane.row(25).starts_with("<S>ave");
+    return pane.rows() == 25 && pane.row(23) == PROMPT &&
+           pane.row(25).starts_with(COMMAND_BAR_START);
 }
 
 // Row 23 while the game asks for a file name to save under, with `name` typed so far
 // (rows are read without their trailing blanks).
 inline bool save_prompt_shows(const PaneText& pane, std::string_view name = {}) {
-    return pane.row(23) ==
-           (name.empty() ? "Save Filename?" : "Save Filename? " + std::string(name));
+    return pane.row(23) == (name.empty() ? std::string(SAVE_PROMPT)
+                                         : std::string(SAVE_PROMPT) + " " + std::string(name));
 }
 
 // The two glyphs of a board square (row and column from 0) in a pane of 25 rows or more.
@@ -180,7 +203,17 @@ std::string shell_quote(std::string_view text);
 
 // A file's whole contents, empty when it cannot be read.
 std::string read_file(const std::string& path);
+// The process's state letter: T stopped, S sleeping, R running, Z dead and not yet
+// collected; '?' once it is gone.
+char process_state(pid_t pid);
 // Gone, or dead and waiting for whoever adopted it to collect it.
 bool process_ended(pid_t pid);
+// A file of /proc/<pid>, such as "stat", "wchan" or "cmdline"; empty once it is gone.
+std::string proc_file(pid_t pid, const char* name);
+// The process's children, as /proc has them now.
+std::vector<pid_t> children_of(pid_t parent);
+// A process under `root` (at any depth) that runs `executable`, or -1 once the deadline
+// has passed.
+pid_t descendant_running(pid_t root, const std::string& executable);
 
 }  // namespace e2e

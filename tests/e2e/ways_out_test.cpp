@@ -14,107 +14,32 @@
 #include <string>
 #include <string_view>
 
-#include "e2e/pty_driver.h"
+#include "e2e/stand_in_shell.h"
 #include "e2e/tmux_harness.h"
 
 namespace e2e {
 namespace {
 
-constexpr std::string_view PROMPT = "Select Move or Command Letter";
-// What the terminal type below sends to leave the game's screen for the normal one.
-constexpr std::string_view LEAVE_SCREEN = "\x1b[?1049l";
 // The README's "within a second", with room for a busy machine.
 constexpr auto ENDS_WITHIN = 5s;
-
-// Runs the game, with its environment, in a child that has just been forked, with every
-// signal's default action but SIGHUP's when `hangup_ignored` (the test may have been
-// started with some ignored, as a shell's background job is).
-[[noreturn]] void exec_game(bool hangup_ignored) {
-    for (int signo = 1; signo < NSIG; ++signo) signal(signo, SIG_DFL);
-    if (hangup_ignored) signal(SIGHUP, SIG_IGN);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    char binary[] = REVERSI_BINARY, term[] = "TERM=xterm", lang[] = "LANG=C.UTF-8",
-         path[] = "PATH=/usr/bin:/bin";
-    char* const argv[] = {binary, nullptr};
-    char* const env[] = {term, lang, path, nullptr};
-    execve(binary, argv, env);
-    _exit(127);
-}
-
-// A shell of the test's making leads the terminal's session and runs the game in the
-// foreground in a process group of its own; told to, it takes the terminal back ('B': the
-// game goes on in the background) or ends ('X'), leaving the terminal open behind it.
-class ShellOfOne {
-  public:
-    explicit ShellOfOne(bool hangup_ignored)
-        : pipes_ok_(pipe2(pid_pipe_, O_CLOEXEC) == 0 && pipe2(command_pipe_, O_CLOEXEC) == 0),
-          pty_([this, hangup_ignored] { run_shell(hangup_ignored); }) {
-        close(pid_pipe_[1]);
-        close(command_pipe_[0]);
-        if (pty_.child() > 0 && read(pid_pipe_[0], &game_, sizeof game_) != sizeof game_)
-            game_ = -1;
-        close(pid_pipe_[0]);
-    }
-    ~ShellOfOne() {
-        if (game_ > 0 && !process_ended(game_)) kill(game_, SIGKILL);
-        close(command_pipe_[1]);
-    }
-    ShellOfOne(const ShellOfOne&) = delete;
-    ShellOfOne& operator=(const ShellOfOne&) = delete;
-
-    pid_t game() const { return pipes_ok_ ? game_ : -1; }
-    PtyDriver& pty() { return pty_; }
-    void tell(char command) {
-        if (write(command_pipe_[1], &command, 1) != 1) ADD_FAILURE() << "the shell is gone";
-    }
-
-  private:
-    [[noreturn]] void run_shell(bool hangup_ignored) {
-        close(pid_pipe_[0]);
-        close(command_pipe_[1]);
-        signal(SIGTTOU, SIG_IGN);
-        const pid_t game = fork();
-        if (game == 0) {
-            setpgid(0, 0);
-            tcsetpgrp(STDIN_FILENO, getpid());
-            exec_game(hangup_ignored);
-        }
-        setpgid(game, game);
-        if (write(pid_pipe_[1], &game, sizeof game) != sizeof game) _exit(126);
-        for (char command = 0; read(command_pipe_[0], &command, 1) == 1;) {
-            if (command == 'B') tcsetpgrp(STDIN_FILENO, getpgrp());
-            if (command == 'X') break;
-        }
-        _exit(0);
-    }
-
-    int pid_pipe_[2] = {-1, -1}, command_pipe_[2] = {-1, -1};
-    bool pipes_ok_;
-    PtyDriver pty_;
-    pid_t game_ = -1;
-};
 
 // The session's shell ends and nobody closes the terminal (the test holds its side and
 // reads what comes); the game must end within the bound.
 void expect_the_game_ends_with_its_shell(bool background, bool hangup_ignored) {
     SCOPED_TRACE(std::string(background ? "in the background" : "in the foreground") +
                  (hangup_ignored ? ", the hang-up ignored" : ""));
-    ShellOfOne shell(hangup_ignored);
+    StandInShell shell({.hangup_ignored = hangup_ignored});
     ASSERT_GT(shell.game(), 0);
-    ASSERT_TRUE(shell.pty().read_until(0, {PROMPT}));
+    ASSERT_TRUE(shell.read_until(0, {PROMPT}));
     if (background) {
-        shell.tell('B');
-        ASSERT_TRUE(eventually("the terminal back with the shell",
-                               [&] { return shell.pty().foreground() == shell.pty().child(); }));
+        ASSERT_TRUE(shell.take_terminal());
     }
-    shell.tell('X');
-    EXPECT_TRUE(eventually("the shell's end", [&] { return process_ended(shell.pty().child()); }));
+    shell.end_shell();
+    EXPECT_TRUE(eventually("the shell's end", [&] { return process_ended(shell.shell()); }));
     EXPECT_TRUE(eventually(
         "the game's end",
         [&] {
-            shell.pty().read_some(0);
+            shell.read_some(0);
             return process_ended(shell.game());
         },
         ENDS_WITHIN));
