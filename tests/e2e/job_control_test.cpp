@@ -544,9 +544,11 @@ TEST(JobControl, AContinueWhileTheStopsGiveBackWaitsIsNotLost) {
                 ASSERT_EQ(kill(pty.game(), SIGCONT), 0);
                 ASSERT_TRUE(eventually("the continue taken",
                                        [&] { return !signal_pending(pty.game(), SIGCONT); }));
-                ASSERT_TRUE(in_terminal_write(pty.game()))
-                    << "the write was over before the continue: state " << pty.state()
-                    << ", in the call " << proc_file(pty.game(), "syscall");
+                // Its handler broke into the write, which then goes on waiting.
+                ASSERT_TRUE(eventually("the game waiting in its write again",
+                                       [&] { return in_terminal_write(pty.game()); }))
+                    << "state " << pty.state() << ", in the call "
+                    << proc_file(pty.game(), "syscall");
             }
         }
         if (drawing) {
