@@ -504,7 +504,7 @@ class HeldOutput {
     }
     HeldOutput(const HeldOutput&) = delete;
     HeldOutput& operator=(const HeldOutput&) = delete;
-    bool hold() { return fd_ >= 0 && tcflow(fd_, TCOOFF) == 0; }
+    bool hold() const { return fd_ >= 0 && tcflow(fd_, TCOOFF) == 0; }
 
   private:
     int fd_;
