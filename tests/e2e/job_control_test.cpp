@@ -2,13 +2,17 @@
 // test plays the shell's part (stopping the game, taking the terminal and setting it
 // cooked, continuing the game in the background or the foreground) and can hold back the
 // terminal's output, so that the game blocks writing to it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -327,6 +331,102 @@ TEST(JobControl, AStopDuringADrawingLeavesTheScreenAfterAWholeFrame) {
     ASSERT_EQ(kill(shell.game(), SIGCONT), 0);
     shell.type("q");
     EXPECT_EQ(shell.status(), 0);
+}
+
+// Whether the game waits in a write to its terminal, as /proc shows the call it is in.
+bool in_terminal_write(pid_t pid) {
+    std::istringstream call(proc_file(pid, "syscall"));
+    long number = -1;
+    std::string fd;
+    call >> number >> fd;
+    return number == SYS_write && fd == "0x1";
+}
+
+// The terminal's output stopped (as a terminal that reads nothing more, or flow control,
+// stops it) through a descriptor of the test's own: the game's writes wait, whatever
+// they are, until it is started again. Closed before the terminal is read to its end.
+class HeldOutput {
+  public:
+    explicit HeldOutput(pid_t game)
+        : fd_(open(("/proc/" + std::to_string(game) + "/fd/1").c_str(),
+                   O_WRONLY | O_NOCTTY | O_CLOEXEC)) {}
+    ~HeldOutput() {
+        if (fd_ < 0) return;
+        tcflow(fd_, TCOON);
+        close(fd_);
+    }
+    HeldOutput(const HeldOutput&) = delete;
+    HeldOutput& operator=(const HeldOutput&) = delete;
+    bool hold() const { return fd_ >= 0 && tcflow(fd_, TCOOFF) == 0; }
+
+  private:
+    int fd_;
+};
+
+// A continue that comes while a stop is still giving the terminal back (its leave waits
+// in a write: the terminal takes nothing) has ended that stop already, as the system drops
+// a stop signal pending at a continue: once the terminal takes bytes again, the game is
+// not left stopped, draws the board again, and keys act.
+TEST(JobControl, AContinueWhileTheStopsGiveBackWaitsIsNotLost) {
+    StandInShell pty;
+    ASSERT_GT(pty.game(), 0);
+    ASSERT_TRUE(pty.read_until(0, {PROMPT, COMMAND_BAR_START}));
+    const termios game_modes = pty.modes();
+    // The cursor's blink draws now and then, and a stop that comes during a drawing
+    // waits for its end (the test above): a try where a drawing was what waited is made
+    // again.
+    constexpr int TRIES = 5;
+    for (int tried = 1;; ++tried) {
+        ASSERT_LE(tried, TRIES) << "a blink's drawing was what waited in every try";
+        const std::size_t mark = pty.mark();
+        // A drawing already waiting in its write when the output stopped is let go first.
+        bool drawing = false;
+        {
+            HeldOutput held(pty.game());
+            ASSERT_TRUE(held.hold()) << "cannot stop the terminal's output: " << strerror(errno);
+            drawing = in_terminal_write(pty.game());
+            if (!drawing) {
+                ASSERT_EQ(kill(pty.game(), SIGTSTP), 0);
+                ASSERT_TRUE(eventually("the stop taken, the game waiting in a write",
+                                       [&] {
+                                           return !signal_pending(pty.game(), SIGTSTP) &&
+                                                  in_terminal_write(pty.game());
+                                       }))
+                    << "state " << pty.state() << ", in the call "
+                    << proc_file(pty.game(), "syscall");
+                ASSERT_EQ(kill(pty.game(), SIGCONT), 0);
+                ASSERT_TRUE(eventually("the continue taken",
+                                       [&] { return !signal_pending(pty.game(), SIGCONT); }));
+                // Its handler broke into the write, which then goes on waiting.
+                ASSERT_TRUE(eventually("the game waiting in its write again",
+                                       [&] { return in_terminal_write(pty.game()); }))
+                    << "state " << pty.state() << ", in the call "
+                    << proc_file(pty.game(), "syscall");
+            }
+        }
+        if (drawing) {
+            ASSERT_TRUE(eventually("the drawing over", [&] {
+                pty.read_some(0);
+                return !in_terminal_write(pty.game());
+            }));
+            continue;
+        }
+        ASSERT_TRUE(pty.read_until(mark, {CLEAR, TITLE, PROMPT, COMMAND_BAR_START}))
+            << "the game's state after the terminal took bytes again: " << pty.state();
+        const std::string_view out = pty.output(mark);
+        const std::size_t left = out.find(LEAVE_SCREEN);
+        if (left == std::string_view::npos) continue;
+        EXPECT_NE(out.find(CLEAR, left), std::string_view::npos)
+            << "drawn again before the screen was left: " << testing::PrintToString(out);
+        break;
+    }
+    EXPECT_NE(pty.state(), 'T');
+    EXPECT_TRUE(modes_become(pty, game_modes));
+    const std::size_t keys = pty.mark();
+    pty.type("m");
+    EXPECT_TRUE(pty.read_until(keys, {"Possible Moves"}));
+    pty.type("q");
+    EXPECT_EQ(pty.status(), 0);
 }
 
 }  // namespace

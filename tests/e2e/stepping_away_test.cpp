@@ -7,7 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +19,7 @@
 
 #include "e2e/shell_pane.h"
 #include "e2e/tmux_harness.h"
+#include "platform/services/printer.h"
 
 namespace e2e {
 namespace {
@@ -153,50 +157,130 @@ TEST(SteppingAway, AGameInTheBackgroundEndsWhenItsTerminalCloses) {
     }
 }
 
-// An lp that takes its time: the printout read whole, then a wait.
-// An lp that reads the printout, says so (the file `pid`), and then waits until the test
-// lets it go (the file `go`), or for a little less than the game waits for it.
+// An lp that takes its time, with the shell's own commands only and its number written
+// before anything else, as the game's limit for lp runs from its start: it reads the
+// printout and then waits, opening the FIFO `go`, until the test lets it go. It has no
+// limit of its own; the game's ends it when the test does not let it go in time.
 constexpr std::string_view SLOW_LP =
-    "#!/bin/sh\ncat >/dev/null\nd=$(dirname \"$0\")\necho $$ >\"$d/pid\"\n"
-    "i=0; while [ ! -e \"$d/go\" ] && [ $i -lt 45 ]; do sleep 0.1; i=$((i+1)); done\n";
+    "#!/bin/sh\n"
+    "d=\"${0%/*}\"\n"
+    "echo $$ >\"$d/pid\"\n"
+    "while read -r line; do :; done\n"
+    "read -r go <\"$d/go\"\n";
+
+class SlowLp {
+  public:
+    explicit SlowLp(const fs::path& bin) : bin_(bin) {
+        std::ofstream(bin_ / "lp") << SLOW_LP;
+        fs::permissions(bin_ / "lp", fs::perms::owner_all);
+        made_ = mkfifo((bin_ / "go").c_str(), 0600) == 0;
+    }
+    // One still waiting is let go, and ends by itself.
+    ~SlowLp() { let_go(); }
+    SlowLp(const SlowLp&) = delete;
+    SlowLp& operator=(const SlowLp&) = delete;
+
+    bool made() const { return made_; }
+    // Once lp has written its number whole; the time runs from then on.
+    bool started() {
+        if (pid_ > 0) return true;
+        const std::string text = read_file(bin_ / "pid");
+        if (text.empty() || text.back() != '\n') return false;
+        pid_ = std::stoi(text);
+        start_ = SteadyClock::now();
+        return true;
+    }
+    bool running() const { return pid_ > 0 && !process_ended(pid_); }
+    // Lets lp finish; false when it no longer waits.
+    bool let_go() const {
+        const int fd = open((bin_ / "go").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return false;
+        const bool written = write(fd, "\n", 1) == 1;
+        close(fd);
+        return written;
+    }
+    // What the test can say of lp when it looks: how long it has run, and whether it
+    // still does.
+    std::string seen() const {
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start_);
+        return std::to_string(ms.count()) + " ms after lp started (the game waits " +
+               std::to_string(LP_TIMEOUT_MS) + " ms for it), lp " +
+               (running() ? "still waiting" : "ended");
+    }
+
+  private:
+    using SteadyClock = std::chrono::steady_clock;
+    fs::path bin_;
+    bool made_ = false;
+    pid_t pid_ = -1;
+    SteadyClock::time_point start_{};
+};
 
 bool board_shows(const PaneText& p) {
     return p.row(1).find(TITLE) != std::string::npos && p.row(25).starts_with(COMMAND_BAR_START);
 }
 
-// Stopped while lp runs and continued: the game takes its modes and screen back at once,
-// not when lp ends; keys typed meanwhile are not echoed, and a resize and Ctrl-L are
-// answered there too.
-TEST(SteppingAway, AContinueDuringTheWaitForLpIsTakenAtOnce) {
-    E2E_NEEDS_TMUX();
+// Stopped while lp runs and continued, in a pane of its own: `overtaken` says what the
+// test saw when the game's limit for lp came before a step could be seen while lp still
+// waited (on a busy machine), and is empty when every step was.
+void continue_during_lp(std::string& overtaken) {
     ShellPane shell;
     TmuxSession& tmux = shell.tmux();
-    std::ofstream(shell.bin() / "lp") << SLOW_LP;
-    fs::permissions(shell.bin() / "lp", fs::perms::owner_all);
+    SlowLp lp(shell.bin());
+    ASSERT_TRUE(lp.made()) << "cannot make the FIFO: " << std::strerror(errno);
     ASSERT_TRUE(shell.wait_for_prompt("the shell's prompt"));
     shell.run(JOB);
     ASSERT_TRUE(tmux.wait_for("the game", at_prompt));
     tmux.send_keys({"p"});
-    ASSERT_TRUE(eventually("lp started", [&] { return fs::exists(shell.bin() / "pid"); }));
+    ASSERT_TRUE(eventually("lp started", [&] { return lp.started(); }));
+    // Each step is seen while lp still waits; seen only after it ended, it says nothing.
+    const auto while_lp_waits = [&](std::string_view step) {
+        if (lp.running()) return true;
+        overtaken = std::string(step) + ": seen " + lp.seen();
+        return false;
+    };
     tmux.send_keys({"C-z"});
-    ASSERT_TRUE(shell.wait_for_prompt("the prompt after the stop"));
+    ASSERT_TRUE(shell.wait_for_prompt("the prompt after the stop")) << lp.seen();
+    if (!while_lp_waits("the stop's prompt")) return;
     shell.run("fg");
-    // All before lp is let go.
-    ASSERT_TRUE(tmux.wait_for("the board again", board_shows, 3s));
+    ASSERT_TRUE(tmux.wait_for("the board again", board_shows)) << lp.seen();
+    if (!while_lp_waits("the board again")) return;
     EXPECT_EQ(tmux.query("#{alternate_on}"), "1");
     tmux.send_text("xyz");
     tmux.resize(70, 20);
-    ASSERT_TRUE(tmux.wait_for(
-        "the notice", [](const PaneText& p) { return p.row(1) == "Terminal too small: 70x20"; },
-        3s));
+    ASSERT_TRUE(tmux.wait_for("the notice", [](const PaneText& p) {
+        return p.row(1) == "Terminal too small: 70x20";
+    })) << lp.seen();
+    if (!while_lp_waits("the notice")) return;
     tmux.resize(80, 25);
-    ASSERT_TRUE(tmux.wait_for("the board at its size again", board_shows, 3s));
+    ASSERT_TRUE(tmux.wait_for("the board at its size again", board_shows)) << lp.seen();
+    if (!while_lp_waits("the board at its size again")) return;
     tmux.send_keys({"C-l"});
-    std::ofstream(shell.bin() / "go") << "";
+    if (!lp.let_go()) {
+        overtaken = "lp let go: " + lp.seen();
+        return;
+    }
     ASSERT_TRUE(tmux.wait_for("the prompt after lp", at_prompt));
     EXPECT_EQ(tmux.last().find("xyz"), 0) << tmux.last().dump();
     tmux.send_keys({"q"});
     ASSERT_TRUE(shell.wait_for_prompt("the prompt after the end"));
+}
+
+// Stopped while lp runs and continued: the game takes its modes and screen back at once,
+// not when lp ends; keys typed meanwhile are not echoed, and a resize and Ctrl-L are
+// answered there too. A try that the game's limit for lp overtook is made again.
+TEST(SteppingAway, AContinueDuringTheWaitForLpIsTakenAtOnce) {
+    E2E_NEEDS_TMUX();
+    constexpr int TRIES = 3;
+    std::string seen;
+    for (int tried = 1; tried <= TRIES; ++tried) {
+        std::string overtaken;
+        continue_during_lp(overtaken);
+        if (HasFatalFailure() || overtaken.empty()) return;
+        seen += "try " + std::to_string(tried) + ", " + overtaken + "\n";
+    }
+    ADD_FAILURE() << "no try saw every step before lp had ended:\n" << seen;
 }
 
 // A paste whose end never comes stops being a paste after a while without bytes: the
